@@ -1,0 +1,170 @@
+#include "app/app_delegate.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "app/view_controller.h"
+#include "platform/environment.h"
+#include "platform/log.h"
+#include "service/messages.h"
+
+namespace {
+
+constexpr const char* kIsAutoUpdate = "isAutoUpdate";
+constexpr const char* kIsPushNotif = "isPushNotif";
+constexpr const char* kIsAutoLogin = "isAutoLogin";
+constexpr const char* kIsAlertsFirstUpdate = "isAlertsFirstUpdate";
+constexpr const char* kLoggedUserName = "loggedUserName";
+constexpr const char* kLoggedPassword = "loggedPassword";
+constexpr const char* kBBBK = "BBBK";
+constexpr const char* kAutoLogin = "autoLogin";
+
+constexpr int kAlertBadgeSound = platform::kNotificationTypeAlert |
+                                 platform::kNotificationTypeBadge |
+                                 platform::kNotificationTypeSound;
+
+AppDelegate* sharedDelegate = nullptr;
+
+void writeText(platform::SettingsStore& store, const char* key,
+               const std::optional<std::string>& value) {
+    if (value) {
+        store.setString(key, *value);
+    } else {
+        store.removeObject(key);
+    }
+}
+
+std::size_t characterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(Brand brand) : brand_(std::move(brand)) { sharedDelegate = this; }
+
+AppDelegate::~AppDelegate() {
+    if (sharedDelegate == this) sharedDelegate = nullptr;
+}
+
+AppDelegate* AppDelegate::shared() { return sharedDelegate; }
+
+void AppDelegate::loadSettings() {
+    auto& store = *platform::env().settings;
+    isAutoUpdate = isPushNotif = isAlertsFirstUpdate = isAutoLogin = false;
+    isAutoUpdate = store.boolForKey(kIsAutoUpdate);
+    isPushNotif = store.boolForKey(kIsPushNotif);
+    isAutoLogin = store.boolForKey(kIsAutoLogin);
+    isAlertsFirstUpdate = store.boolForKey(kIsAlertsFirstUpdate);
+    loggedUserName = store.stringForKey(kLoggedUserName);
+    loggedPassword = platform::env().secureStore->read(kLoggedPassword);
+    BBBK = store.stringForKey(kBBBK);
+    autoLogin = store.boolForKey(kAutoLogin);
+}
+
+void AppDelegate::saveSettings() {
+    auto& store = *platform::env().settings;
+    store.setBool(kAutoLogin, autoLogin);
+    store.setBool(kIsAutoUpdate, isAutoUpdate);
+    store.setBool(kIsPushNotif, isPushNotif);
+    store.setBool(kIsAutoLogin, isAutoLogin);
+    store.setBool(kIsAlertsFirstUpdate, isAlertsFirstUpdate);
+    writeText(store, kLoggedUserName, loggedUserName);
+    auto& secure = *platform::env().secureStore;
+    if (loggedPassword) {
+        secure.write(kLoggedPassword, *loggedPassword);
+    } else {
+        secure.remove(kLoggedPassword);
+    }
+    writeText(store, kBBBK, BBBK);
+    store.synchronize();
+}
+
+void AppDelegate::setBBBKID(const std::string& serialNumber) {
+    BBBK = serialNumber;
+    saveSettings();
+}
+
+std::string AppDelegate::getDefautDeviceID() const {
+    if (!BBBK || characterCount(*BBBK) < 6) return "N/A";
+    return *BBBK;
+}
+
+bool AppDelegate::isInternetAvailable() const { return service::isInternetAvailable(); }
+
+service::Credentials AppDelegate::credentials() const {
+    return {loggedUserName.value_or(""), loggedPassword.value_or(""), dToken};
+}
+
+void AppDelegate::setBackgroundSessionCompletionHandler(std::function<void()> handler) {
+    std::lock_guard lock(completionMutex_);
+    backgroundSessionCompletionHandler_ = std::move(handler);
+}
+
+std::function<void()> AppDelegate::takeBackgroundSessionCompletionHandler() {
+    std::lock_guard lock(completionMutex_);
+    return std::exchange(backgroundSessionCompletionHandler_, nullptr);
+}
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(const platform::ui::LaunchOptions&) {
+    // The launch picture stays up for 2 seconds; the event loop keeps running meanwhile, and
+    // nothing else happens before it ends. A push payload in the options is not shown.
+    scope_.performAfter(2.0, [this] { finishLaunching(); });
+    return true;
+}
+
+void AppDelegate::finishLaunching() {
+    pullforRefresh = false;
+    const auto& device = platform::env().device;
+    window_ = std::make_unique<platform::ui::Window>(
+        platform::ui::Rect{0, 0, device.screenWidth, device.screenHeight});
+    const bool phone = device.userInterfaceIdiom == platform::UserInterfaceIdiom::Phone;
+    viewController_ =
+        std::make_shared<ViewController>(phone ? "ViewController_iPhone" : "ViewController_iPad");
+    dToken = "";
+    // Before the login screen's view loads, so that it finds the stored credentials.
+    loadSettings();
+    iDNavCntrlr_ = std::make_shared<platform::ui::NavigationController>(viewController_);
+    window_->setRootViewController(iDNavCntrlr_);
+    window_->makeKeyAndVisible();
+    registerForPushNotifications();
+}
+
+void AppDelegate::registerForPushNotifications() {
+    auto& push = *platform::env().push;
+    if (brand_.pushRegistration == PushRegistrationStyle::LegacyOnly) {
+        push.registerForRemoteNotificationTypes(kAlertBadgeSound);
+        return;
+    }
+    const double systemVersion = std::strtod(platform::env().device.systemVersion.c_str(), nullptr);
+    if (systemVersion >= 8.0) {
+        push.registerUserNotificationSettings(kAlertBadgeSound);
+        push.registerForRemoteNotifications();
+        platform::logf("Notifications types: %@",
+                       push.isRegisteredForRemoteNotifications() ? "Yes" : "No");
+    } else {
+        push.registerForRemoteNotificationTypes(kAlertBadgeSound);
+        platform::logf("Notifications types: %x", push.enabledRemoteNotificationTypes());
+    }
+}
+
+std::optional<int> AppDelegate::applicationSupportedInterfaceOrientationsForWindow(
+    platform::ui::Window& window) {
+    if (!brand_.answersOrientationQuery) return std::nullopt;
+    const auto* root = window.rootViewController();
+    const auto* presented = root ? root->presentedViewController() : nullptr;
+    if (presented != nullptr && !presented->isBeingDismissed()) {
+        const std::string name = presented->className();
+        if (name == "MPMoviePlayerViewController" || name == "MPInlineVideoFullscreenViewController")
+            return platform::ui::kOrientationMaskAllButUpsideDown;
+    }
+    return platform::ui::kOrientationMaskPortrait;
+}
+
+void AppDelegate::applicationHandleEventsForBackgroundURLSession(const std::string&,
+                                                                 std::function<void()> completion) {
+    platform::logf("%s ", "AppDelegate::applicationHandleEventsForBackgroundURLSession");
+    setBackgroundSessionCompletionHandler(std::move(completion));
+}

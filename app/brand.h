@@ -1,0 +1,25 @@
+#pragma once
+// What tells the two brand programs apart, and the build settings both share.
+
+#include <string>
+
+enum class PushRegistrationStyle {
+    ByOperatingSystemVersion,  // the registration call chosen by system version, logged
+    LegacyOnly,                // always the single legacy call, not logged
+};
+
+struct Brand {
+    std::string displayName;
+    std::string loginTitle;
+    std::string serviceBaseURL;  // "http://<host>/"
+    PushRegistrationStyle pushRegistration = PushRegistrationStyle::ByOperatingSystemVersion;
+    bool answersOrientationQuery = true;
+
+    // Shared build settings.
+    std::string streamHost;
+    int streamPort = 8080;
+    int snapshotPort = 85;
+    std::string directionsBaseURL;
+    double routeDestinationLatitude = 0;
+    double routeDestinationLongitude = 0;
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "app/brand.h"
+
+Brand tessaroBrand();
+Brand wendleBrand();

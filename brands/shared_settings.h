@@ -1,0 +1,5 @@
+#pragma once
+
+#include "app/brand.h"
+
+void applySharedBuildSettings(Brand& brand);

@@ -1,0 +1,13 @@
+#include "brands/brands.h"
+#include "brands/shared_settings.h"
+
+Brand tessaroBrand() {
+    Brand brand;
+    brand.displayName = "Tessaro";
+    brand.loginTitle = "Tessaro Login";
+    brand.serviceBaseURL = "http://service.tessaro.example/";
+    brand.pushRegistration = PushRegistrationStyle::LegacyOnly;
+    brand.answersOrientationQuery = false;
+    applySharedBuildSettings(brand);
+    return brand;
+}

@@ -1,0 +1,13 @@
+#include "brands/brands.h"
+#include "brands/shared_settings.h"
+
+Brand wendleBrand() {
+    Brand brand;
+    brand.displayName = "Wendle";
+    brand.loginTitle = "wendle login";
+    brand.serviceBaseURL = "http://service.wendle.example/";
+    brand.pushRegistration = PushRegistrationStyle::ByOperatingSystemVersion;
+    brand.answersOrientationQuery = true;
+    applySharedBuildSettings(brand);
+    return brand;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The services a runtime provides to the core. A runtime fills one Environment and
+// installs it before the application starts; the core reaches it through env().
+
+#include <filesystem>
+
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/push.h"
+#include "platform/run_loop.h"
+#include "platform/stores.h"
+#include "platform/url_connection.h"
+
+namespace platform {
+
+struct Environment {
+    RunLoop* runLoop = nullptr;
+    Network* network = nullptr;
+    SettingsStore* settings = nullptr;
+    SecureStore* secureStore = nullptr;
+    Reachability* reachability = nullptr;
+    PushService* push = nullptr;
+    LogSink* log = nullptr;
+    DeviceInfo device;
+    std::filesystem::path documentsDirectory;
+};
+
+Environment& env();
+// Installs `environment` (not owned) as the current one; nullptr uninstalls.
+void setEnvironment(Environment* environment);
+
+}  // namespace platform

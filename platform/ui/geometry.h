@@ -1,0 +1,23 @@
+#pragma once
+// Screen geometry in points.
+
+namespace platform::ui {
+
+struct Point {
+    double x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Size {
+    double width = 0, height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+struct Rect {
+    double x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect&) const = default;
+    Point center() const { return {x + width / 2, y + height / 2}; }
+    Size size() const { return {width, height}; }
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,38 @@
+#pragma once
+// The navigation stack: push and pop with the appearance events. A popped screen is
+// released at the next turn of the run loop, so a screen may pop itself from its own code.
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/view_controller.h"
+
+namespace platform::ui {
+
+class NavigationController : public ViewController {
+public:
+    explicit NavigationController(std::shared_ptr<ViewController> root);
+    ~NavigationController() override;
+
+    void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
+    std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);
+    void popToRootViewControllerAnimated(bool animated);
+
+    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
+    ViewController* topViewController() const;
+    // The top screen, or what it presents modally.
+    ViewController* visibleViewController() const;
+
+    bool isNavigationBarHidden() const { return barHidden_; }
+    void setNavigationBarHidden(bool hidden);
+
+    std::shared_ptr<View> loadView() override;
+
+private:
+    void releaseLater(std::shared_ptr<ViewController> controller);
+
+    std::vector<std::shared_ptr<ViewController>> stack_;
+    bool barHidden_ = false;
+};
+
+}  // namespace platform::ui

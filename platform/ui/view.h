@@ -1,0 +1,211 @@
+#pragma once
+// Views of the UI model: a retained tree of plain objects. Runtimes present it; the
+// core and the automation driver read and change it. Every view the core names carries
+// that name as its identifier.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/color.h"
+#include "platform/ui/geometry.h"
+
+namespace platform::ui {
+
+class View : public std::enable_shared_from_this<View> {
+public:
+    View() = default;
+    explicit View(Rect frame) : frame_(frame) {}
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // What the view is, for dumps and for the hosts ("view", "label", "button", ...).
+    virtual const char* kind() const { return "view"; }
+
+    const Rect& frame() const { return frame_; }
+    void setFrame(Rect frame);
+    Rect bounds() const { return {0, 0, frame_.width, frame_.height}; }
+
+    int tag() const { return tag_; }
+    void setTag(int tag);
+    const std::string& identifier() const { return identifier_; }
+    void setIdentifier(std::string identifier);
+
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+    double alpha() const { return alpha_; }
+    void setAlpha(double alpha);
+    const Color& backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(Color color);
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled);
+
+    void addSubview(std::shared_ptr<View> view);
+    void insertSubviewAt(std::shared_ptr<View> view, std::size_t index);
+    void removeFromSuperview();
+    void bringSubviewToFront(View& view);
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    View* superview() const { return superview_; }
+
+    // Depth-first search of this view and its descendants.
+    View* viewWithTag(int tag);
+    View* findById(std::string_view identifier);
+    template <class T>
+    T* find(std::string_view identifier) {
+        return dynamic_cast<T*>(findById(identifier));
+    }
+
+    // Shown on screen: neither it nor an ancestor is hidden, and it hangs under `root`.
+    bool isVisibleWithin(const View& root) const;
+
+protected:
+    void changed();
+
+private:
+    Rect frame_;
+    int tag_ = 0;
+    std::string identifier_;
+    bool hidden_ = false;
+    double alpha_ = 1.0;
+    Color backgroundColor_ = Color::clear();
+    bool userInteractionEnabled_ = true;
+    std::vector<std::shared_ptr<View>> subviews_;
+    View* superview_ = nullptr;
+};
+
+enum class TextAlignment { Left, Center, Right };
+
+class Label : public View {
+public:
+    using View::View;
+    const char* kind() const override { return "label"; }
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment alignment);
+    const Color& textColor() const { return textColor_; }
+    void setTextColor(Color color);
+    double fontSize() const { return fontSize_; }
+    void setFontSize(double size);
+    bool isBold() const { return bold_; }
+    void setBold(bool bold);
+    int numberOfLines() const { return numberOfLines_; }
+    void setNumberOfLines(int lines);
+
+private:
+    std::string text_;
+    TextAlignment alignment_ = TextAlignment::Left;
+    Color textColor_ = Color::black();
+    double fontSize_ = 17;
+    bool bold_ = false;
+    int numberOfLines_ = 1;
+};
+
+enum class ControlState { Normal, Highlighted, Disabled };
+
+class Button : public View {
+public:
+    using View::View;
+    const char* kind() const override { return "button"; }
+
+    std::string title(ControlState state = ControlState::Normal) const;
+    void setTitle(std::string title, ControlState state = ControlState::Normal);
+    Color titleColor(ControlState state = ControlState::Normal) const;
+    void setTitleColor(Color color, ControlState state = ControlState::Normal);
+    // Name of an image resource shown in the button, "" for none.
+    const std::string& imageName() const { return imageName_; }
+    void setImageName(std::string name);
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+
+    // addTarget:action:forControlEvents: with touch-up-inside.
+    void setAction(std::function<void()> action);
+    // A user's tap: runs the action when the button is enabled.
+    void sendActionsForTouchUpInside();
+
+private:
+    std::string titles_[3];
+    Color titleColors_[3] = {Color::rgb(0, 122, 255), Color::rgb(0, 122, 255), Color::gray()};
+    bool titleColorSet_[3] = {false, false, false};
+    std::string imageName_;
+    bool enabled_ = true;
+    std::function<void()> action_;
+};
+
+class TextField;
+
+class TextFieldDelegate {
+public:
+    virtual bool textFieldShouldBeginEditing(TextField&) { return true; }
+    virtual void textFieldDidBeginEditing(TextField&) {}
+    virtual void textFieldDidEndEditing(TextField&) {}
+    virtual bool textFieldShouldReturn(TextField&) { return true; }
+
+protected:
+    ~TextFieldDelegate() = default;
+};
+
+enum class KeyboardType { Default, EmailAddress, NumberPad, PhonePad };
+enum class ReturnKeyType { Default, Next, Done, Go };
+
+class TextField : public View {
+public:
+    using View::View;
+    const char* kind() const override { return "field"; }
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(std::string placeholder);
+    bool isSecureTextEntry() const { return secure_; }
+    void setSecureTextEntry(bool secure);
+    KeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(KeyboardType type);
+    ReturnKeyType returnKeyType() const { return returnKeyType_; }
+    void setReturnKeyType(ReturnKeyType type);
+    void setDelegate(TextFieldDelegate* delegate) { delegate_ = delegate; }
+    TextFieldDelegate* delegate() const { return delegate_; }
+
+    // Focus: at most one field of a window edits at a time.
+    bool isFirstResponder() const;
+    bool becomeFirstResponder();
+    void resignFirstResponder();
+    static TextField* currentFirstResponder();
+
+    // User input: typing replaces the text (focusing the field first); the return key
+    // asks the delegate.
+    void userDidType(std::string text);
+    void userDidPressReturn();
+
+    ~TextField() override;
+
+private:
+    std::string text_;
+    std::string placeholder_;
+    bool secure_ = false;
+    KeyboardType keyboardType_ = KeyboardType::Default;
+    ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+    TextFieldDelegate* delegate_ = nullptr;
+};
+
+class ImageView : public View {
+public:
+    using View::View;
+    const char* kind() const override { return "image"; }
+    // A named image resource, or decoded picture bytes (JPEG) from the network.
+    const std::string& imageName() const { return imageName_; }
+    void setImageName(std::string name);
+    const std::string& imageData() const { return imageData_; }
+    void setImageData(std::string bytes);
+    Size imageSize() const { return imageSize_; }
+    void setImageSize(Size size);
+
+private:
+    std::string imageName_;
+    std::string imageData_;
+    Size imageSize_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,103 @@
+#pragma once
+// Screen controllers: a view loaded from a named layout, the lifecycle events, the
+// navigation item, modal presentation, and a scope that ends with the controller.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scope.h"
+#include "platform/ui/view.h"
+
+namespace platform::ui {
+
+class NavigationController;
+
+enum class BarButtonSystemItem { None, Refresh, Trash, Done, Cancel, Add, Action };
+
+struct BarButtonItem {
+    std::string title;  // used when systemItem is None
+    BarButtonSystemItem systemItem = BarButtonSystemItem::None;
+    std::string identifier;
+    bool enabled = true;
+    std::function<void()> action;
+};
+
+class NavigationItem {
+public:
+    const std::string& title() const { return title_; }
+    void setTitle(std::string title);
+    bool hidesBackButton() const { return hidesBackButton_; }
+    void setHidesBackButton(bool hides);
+    const std::vector<std::shared_ptr<BarButtonItem>>& rightBarButtonItems() const { return right_; }
+    void setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items);
+    const std::shared_ptr<BarButtonItem>& leftBarButtonItem() const { return left_; }
+    void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item);
+
+private:
+    std::string title_;
+    bool hidesBackButton_ = false;
+    std::vector<std::shared_ptr<BarButtonItem>> right_;
+    std::shared_ptr<BarButtonItem> left_;
+};
+
+class ViewController : public std::enable_shared_from_this<ViewController> {
+public:
+    // initWithNibName:bundle: — `nibName` names the layout the view is built from.
+    explicit ViewController(std::string nibName);
+    virtual ~ViewController();
+    ViewController(const ViewController&) = delete;
+    ViewController& operator=(const ViewController&) = delete;
+
+    // The controller's class name as the dumps show it.
+    std::string className() const;
+    const std::string& nibName() const { return nibName_; }
+
+    // Loads the view on first use (the layout, then viewDidLoad).
+    View& view();
+    bool isViewLoaded() const { return view_ != nullptr; }
+
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear(bool /*animated*/) {}
+    virtual void viewDidAppear(bool /*animated*/) {}
+    virtual void viewWillDisappear(bool /*animated*/) {}
+    virtual void viewDidDisappear(bool /*animated*/) {}
+
+    const std::string& title() const { return navigationItem_.title(); }
+    void setTitle(std::string title) { navigationItem_.setTitle(std::move(title)); }
+    NavigationItem& navigationItem() { return navigationItem_; }
+
+    // The stack this screen is on, or nullptr.
+    NavigationController* navigationController() const { return navigationController_; }
+
+    // Modal presentation (full-screen players). Presenting shows `controller` over this one.
+    void presentViewController(std::shared_ptr<ViewController> controller, bool animated);
+    void dismissViewControllerAnimated(bool animated);
+    ViewController* presentedViewController() const { return presented_.get(); }
+    ViewController* presentingViewController() const { return presenting_; }
+    bool isBeingDismissed() const { return beingDismissed_; }
+
+    // What this controller schedules; cancelled when it is destroyed.
+    Scope& scope() { return scope_; }
+
+    // Fires the appearance events; used by containers (navigation stack, window).
+    void beginAppearance(bool appearing, bool animated);
+    void endAppearance(bool appearing, bool animated);
+
+    // Builds the view from the layout; a controller with its own code layout overrides it.
+    virtual std::shared_ptr<View> loadView();
+
+private:
+    friend class NavigationController;
+    std::string nibName_;
+    std::shared_ptr<View> view_;
+    NavigationItem navigationItem_;
+    NavigationController* navigationController_ = nullptr;
+    std::shared_ptr<ViewController> presented_;
+    ViewController* presenting_ = nullptr;
+    bool beingDismissed_ = false;
+    Scope scope_;
+};
+
+}  // namespace platform::ui

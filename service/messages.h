@@ -1,0 +1,42 @@
+#pragma once
+// The ways a screen tells the user something: the internet test, the one-button alert,
+// the transient notice and the screen's progress overlay.
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/progress_hud.h"
+
+namespace service {
+
+// YES when the internet is reachable by Wi-Fi or by the cellular network, as of now.
+bool isInternetAvailable();
+
+// An alert with `title`, `message` and the single button "OK".
+void showAlert(const std::string& title, const std::string& message);
+
+// A text-only notice over `view`, 150 points below its centre, gone after 3 seconds.
+void showNotice(platform::ui::View& view, const std::string& message);
+
+// A screen's progress overlay (its HUD field), placed over the whole window.
+class ProgressOverlay {
+public:
+    ProgressOverlay() = default;
+    ProgressOverlay(const ProgressOverlay&) = delete;
+    ProgressOverlay& operator=(const ProgressOverlay&) = delete;
+    ~ProgressOverlay();
+
+    void showProgress(const std::string& text);
+    // Removes the overlay at once.
+    void endProgress();
+    // Shows `text` on the overlay and hides it 3 seconds later; without an overlay, nothing.
+    void endProgressWithMessage(const std::string& text);
+
+    bool isShowing() const { return HUD_ != nullptr; }
+    platform::ui::ProgressHUD* hud() const { return HUD_.get(); }
+
+private:
+    std::shared_ptr<platform::ui::ProgressHUD> HUD_;
+};
+
+}  // namespace service
