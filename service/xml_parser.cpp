@@ -1,0 +1,109 @@
+#include "service/xml_parser.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+struct ParserFree {
+    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+};
+using ParserHandle = std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree>;
+
+// Expat takes int lengths, so the text goes in slices of this size.
+constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
+
+// Runs the whole text through the parser; stops at the first fatal error.
+void feed(XML_Parser parser, std::string_view text) {
+    bool isFinal = false;
+    while (!isFinal) {
+        const std::size_t length = std::min(text.size(), kSliceBytes);
+        isFinal = length == text.size();
+        if (XML_Parse(parser, text.data(), static_cast<int>(length), isFinal) != XML_STATUS_OK) {
+            return;
+        }
+        text.remove_prefix(length);
+    }
+}
+
+}  // namespace
+
+struct XMLParser::ExpatEvents {
+    static void XMLCALL start(void* reader, const XML_Char* name, const XML_Char** /*attrs*/) {
+        static_cast<XMLParser*>(reader)->didStartElement(name);
+    }
+    static void XMLCALL end(void* reader, const XML_Char* name) {
+        static_cast<XMLParser*>(reader)->didEndElement(name);
+    }
+    static void XMLCALL characters(void* reader, const XML_Char* piece, int length) {
+        static_cast<XMLParser*>(reader)->foundCharacters(
+            std::string_view(piece, static_cast<std::size_t>(length)));
+    }
+};
+
+XMLResult XMLParser::parseXML(std::string_view text, std::string_view mainElement) {
+    mainElement_ = mainElement;
+    isStart_ = false;
+    currentItems_.clear();
+    currentElement_.reset();
+    currentText_.clear();
+    values_.clear();
+
+    // The declared encoding overrides whatever the document claims: the text is UTF-8.
+    // No namespace processing, so names arrive as written.
+    ParserHandle parser(XML_ParserCreate("UTF-8"));
+    if (parser) {
+        XML_SetUserData(parser.get(), this);
+        XML_SetElementHandler(parser.get(), &ExpatEvents::start, &ExpatEvents::end);
+        XML_SetCharacterDataHandler(parser.get(), &ExpatEvents::characters);
+        // Answers come from outside: never read an external DTD subset or parameter
+        // entity. No external entity handler is set either, so external general entities
+        // are skipped, not loaded. Expat's entity amplification limits stay at their
+        // defaults.
+        XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+        feed(parser.get(), text);
+    }
+
+    resultData_.values = std::move(values_);
+    values_.clear();
+    return resultData_;
+}
+
+void XMLParser::didStartElement(std::string_view name) {
+    finishField();
+    if (name == mainElement_) {
+        isStart_ = true;
+        currentItems_.clear();
+    } else if (isStart_) {
+        currentElement_ = name;
+    }
+}
+
+void XMLParser::didEndElement(std::string_view name) {
+    finishField();
+    if (name == mainElement_) {
+        isStart_ = false;
+        values_.push_back(currentItems_);
+    }
+}
+
+void XMLParser::foundCharacters(std::string_view piece) {
+    // Text with no open child to own it (indentation, a stray line after a start or end
+    // tag) is dropped.
+    if (currentElement_) {
+        currentText_.append(piece);
+    }
+}
+
+// Stores the text gathered for the current child; an empty child leaves no entry, and a
+// repeated child's last non-empty text wins.
+void XMLParser::finishField() {
+    if (currentElement_ && !currentText_.empty()) {
+        currentItems_[*currentElement_] = std::move(currentText_);
+    }
+    currentElement_.reset();
+    currentText_.clear();
+}
