@@ -14,7 +14,8 @@ TaskId VirtualRunLoop::schedule(double delaySeconds, std::function<void()> task)
 
 void VirtualRunLoop::cancel(TaskId id) {
     auto it = dueOf_.find(id);
-    if (it == dueOf_.end()) return;
+    if (it == dueOf_.end())
+        return;
     tasks_.erase(Key{it->second, id});
     dueOf_.erase(it);
 }
@@ -42,14 +43,16 @@ void VirtualRunLoop::drainPosted() {
         std::lock_guard lock(postedMutex_);
         posted.swap(posted_);
     }
-    for (auto& task : posted) schedule(0, std::move(task));
+    for (auto& task : posted)
+        schedule(0, std::move(task));
 }
 
 void VirtualRunLoop::advance(double seconds) {
     const double end = now_ + std::max(0.0, seconds);
     for (;;) {
         drainPosted();
-        if (tasks_.empty() || tasks_.begin()->first.due > end) break;
+        if (tasks_.empty() || tasks_.begin()->first.due > end)
+            break;
         auto node = tasks_.extract(tasks_.begin());
         dueOf_.erase(node.key().id);
         now_ = std::max(now_, node.key().due);

@@ -10,7 +10,7 @@
 namespace platform::headless {
 
 class VirtualRunLoop : public RunLoop {
-public:
+  public:
     double now() const override { return now_; }
     double absoluteTime() const override { return absoluteEpoch_ + now_; }
     TaskId schedule(double delaySeconds, std::function<void()> task) override;
@@ -29,7 +29,7 @@ public:
 
     void setAbsoluteEpoch(double seconds) { absoluteEpoch_ = seconds; }
 
-private:
+  private:
     void drainPosted();
     struct Key {
         double due;

@@ -1,0 +1,50 @@
+#include "platform/headless/headless_runtime.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace platform::headless {
+namespace {
+
+std::filesystem::path makeTemporaryDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tracker-docs-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a documents directory under " + pattern);
+    return pattern;
+}
+
+}  // namespace
+
+HeadlessRuntime::HeadlessRuntime(RuntimeOptions options) {
+    environment_.runLoop = &runLoop_;
+    environment_.network = &network_;
+    environment_.settings = &settings_;
+    environment_.secureStore = &secureStore_;
+    environment_.reachability = &reachability_;
+    environment_.push = &push_;
+    environment_.log = &log_;
+    environment_.documentsDirectory = makeTemporaryDirectory();
+    DeviceInfo& device = environment_.device;
+    if (options.tablet) {
+        device.userInterfaceIdiom = UserInterfaceIdiom::Pad;
+        device.screenWidth = 768;
+        device.screenHeight = 1024;
+    }
+    device.identifierForVendor = installationIdentifier(settings_);
+    setEnvironment(&environment_);
+}
+
+HeadlessRuntime::~HeadlessRuntime() {
+    // Tasks still pending may hold objects that reach the environment when destroyed.
+    runLoop_.discardPending();
+    setEnvironment(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(environment_.documentsDirectory, ignored);
+}
+
+void HeadlessRuntime::relaunch() {
+    runLoop_.discardPending();
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,68 @@
+#include "platform/headless/memory_stores.h"
+
+namespace platform::headless {
+
+bool MemorySettingsStore::boolForKey(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end())
+        return false;
+    if (const bool* flag = std::get_if<bool>(&it->second))
+        return *flag;
+    // A stored text reads as true when it starts like "YES", "true" or a non-zero digit.
+    const std::string& text = std::get<std::string>(it->second);
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    const char c = text[first];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+std::optional<std::string> MemorySettingsStore::stringForKey(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end())
+        return std::nullopt;
+    if (const bool* flag = std::get_if<bool>(&it->second))
+        return *flag ? "1" : "0";
+    return std::get<std::string>(it->second);
+}
+
+void MemorySettingsStore::setBool(const std::string& key, bool value) {
+    values_[key] = value;
+}
+
+void MemorySettingsStore::setString(const std::string& key, const std::string& value) {
+    values_[key] = value;
+}
+
+void MemorySettingsStore::removeObject(const std::string& key) {
+    values_.erase(key);
+}
+
+void MemorySettingsStore::synchronize() {
+    flushed_ = values_;
+    ++synchronizeCount_;
+}
+
+std::vector<std::string> MemorySettingsStore::keys() const {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : values_)
+        out.push_back(key);
+    return out;
+}
+
+std::optional<std::string> MemorySecureStore::read(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void MemorySecureStore::write(const std::string& key, const std::string& value) {
+    values_[key] = value;
+}
+
+void MemorySecureStore::remove(const std::string& key) {
+    values_.erase(key);
+}
+
+}  // namespace platform::headless
