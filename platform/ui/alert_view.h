@@ -1,6 +1,7 @@
 #pragma once
 // Modal alerts with a delegate. Shown alerts queue on the window; the front one is up.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,15 +10,15 @@ namespace platform::ui {
 class AlertView;
 
 class AlertViewDelegate {
-public:
+  public:
     virtual void alertViewClickedButtonAtIndex(AlertView& alertView, int buttonIndex) = 0;
 
-protected:
+  protected:
     ~AlertViewDelegate() = default;
 };
 
 class AlertView {
-public:
+  public:
     // Button 0 is the cancel button when given; the others follow in order.
     AlertView(std::string title, std::string message, AlertViewDelegate* delegate,
               std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles = {});
@@ -35,7 +36,7 @@ public:
     // A user's tap on a button: the alert goes away, then the delegate hears of it.
     void dismissWithClickedButtonIndex(int buttonIndex);
 
-private:
+  private:
     std::string title_, message_;
     std::vector<std::string> buttons_;
     AlertViewDelegate* delegate_ = nullptr;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/window.h"
@@ -19,7 +20,7 @@ constexpr int kOrientationMaskLandscapeRight = 8;
 constexpr int kOrientationMaskAllButUpsideDown = 26;
 
 class ApplicationDelegate {
-public:
+  public:
     virtual ~ApplicationDelegate() = default;
     virtual bool applicationDidFinishLaunchingWithOptions(const LaunchOptions& options) = 0;
     // Answers the orientation query; nullopt when the delegate does not answer it.
@@ -41,7 +42,7 @@ public:
 };
 
 class Application {
-public:
+  public:
     explicit Application(std::unique_ptr<ApplicationDelegate> delegate);
     ~Application();
 
@@ -56,7 +57,7 @@ public:
     // but upside down, as a phone app declares).
     int supportedInterfaceOrientations();
 
-private:
+  private:
     std::unique_ptr<ApplicationDelegate> delegate_;
 };
 

@@ -10,7 +10,7 @@
 namespace platform::ui {
 
 class NavigationController : public ViewController {
-public:
+  public:
     explicit NavigationController(std::shared_ptr<ViewController> root);
     ~NavigationController() override;
 
@@ -27,8 +27,16 @@ public:
     void setNavigationBarHidden(bool hidden);
 
     std::shared_ptr<View> loadView() override;
+    // The stack's own appearance is passed on to the top screen.
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
-private:
+  private:
+    // Pops down to `depth` screens: the old top disappears, the new top appears.
+    std::vector<std::shared_ptr<ViewController>> popToDepth(std::size_t depth, bool animated);
+    void showTopView();
     void releaseLater(std::shared_ptr<ViewController> controller);
 
     std::vector<std::shared_ptr<ViewController>> stack_;

@@ -13,7 +13,7 @@ namespace platform::ui {
 enum class ProgressHUDMode { Indeterminate, Text };
 
 class ProgressHUD : public View {
-public:
+  public:
     using View::View;
     const char* kind() const override { return "hud"; }
 
@@ -42,7 +42,9 @@ public:
     // Hides after `delay` seconds on the run loop; a later hide or show overrides it.
     void hideAfterDelay(bool animated, double delay);
 
-private:
+  private:
+    void cancelPendingHide();
+
     ProgressHUDMode mode_ = ProgressHUDMode::Indeterminate;
     std::string label_, details_;
     double margin_ = 20;

@@ -23,7 +23,7 @@ enum class AccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Ch
 enum class SelectionStyle { None, Default };
 
 class TableViewCell : public View {
-public:
+  public:
     TableViewCell(TableViewCellStyle style, std::string reuseIdentifier);
     const char* kind() const override { return "cell"; }
 
@@ -44,7 +44,7 @@ public:
     // Called before the cell is handed out again by dequeueReusableCellWithIdentifier.
     virtual void prepareForReuse() {}
 
-private:
+  private:
     TableViewCellStyle style_;
     std::string reuseIdentifier_;
     std::shared_ptr<View> contentView_;
@@ -58,29 +58,29 @@ private:
 class TableView;
 
 class TableViewDataSource {
-public:
+  public:
     virtual int numberOfSectionsInTableView(TableView&) { return 1; }
     virtual int tableViewNumberOfRowsInSection(TableView& tableView, int section) = 0;
     virtual std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& tableView,
                                                                           IndexPath indexPath) = 0;
 
-protected:
+  protected:
     ~TableViewDataSource() = default;
 };
 
 class TableViewDelegate {
-public:
+  public:
     virtual double tableViewHeightForRowAtIndexPath(TableView&, IndexPath) { return 44; }
     virtual double tableViewHeightForHeaderInSection(TableView&, int) { return 0; }
     virtual double tableViewHeightForFooterInSection(TableView&, int) { return 0; }
     virtual void tableViewDidSelectRowAtIndexPath(TableView&, IndexPath) {}
 
-protected:
+  protected:
     ~TableViewDelegate() = default;
 };
 
 class TableView : public View {
-public:
+  public:
     using View::View;
     const char* kind() const override { return "table"; }
 
@@ -91,13 +91,16 @@ public:
 
     // Asks the data source again for the row counts and the visible cells.
     void reloadData();
+    // Loads the data if it was never loaded, as a table does when it is first shown.
+    void layoutIfNeeded();
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
 
     int numberOfSections() const { return static_cast<int>(rowCounts_.size()); }
     int numberOfRowsInSection(int section) const;
     std::vector<IndexPath> allIndexPaths() const;
 
-    // The materialised cells, by index path, in row order.
+    // The materialised cells, by index path, in row order. Cell frames are in content
+    // coordinates: the visible part of the content starts at contentOffset().
     const std::map<IndexPath, std::shared_ptr<TableViewCell>>& visibleCells() const {
         return visible_;
     }
@@ -120,9 +123,11 @@ public:
     void setTableHeaderView(std::shared_ptr<View> view);
     View* tableHeaderView() const { return header_.get(); }
 
-private:
+  private:
+    void computeRowRects();
     void layoutCells();
-    double rowHeight(IndexPath indexPath) const;
+    void recycle(const std::shared_ptr<TableViewCell>& cell);
+    bool isValid(IndexPath indexPath) const;
 
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
@@ -132,6 +137,8 @@ private:
     std::multimap<std::string, std::shared_ptr<TableViewCell>> reusePool_;
     std::optional<IndexPath> selected_;
     double contentOffset_ = 0;
+    double contentHeight_ = 0;
+    bool loaded_ = false;
     std::shared_ptr<View> header_;
 };
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/color.h"
@@ -14,7 +15,7 @@
 namespace platform::ui {
 
 class View : public std::enable_shared_from_this<View> {
-public:
+  public:
     View() = default;
     explicit View(Rect frame) : frame_(frame) {}
     virtual ~View();
@@ -60,10 +61,10 @@ public:
     // Shown on screen: neither it nor an ancestor is hidden, and it hangs under `root`.
     bool isVisibleWithin(const View& root) const;
 
-protected:
+  protected:
     void changed();
 
-private:
+  private:
     Rect frame_;
     int tag_ = 0;
     std::string identifier_;
@@ -78,7 +79,7 @@ private:
 enum class TextAlignment { Left, Center, Right };
 
 class Label : public View {
-public:
+  public:
     using View::View;
     const char* kind() const override { return "label"; }
     const std::string& text() const { return text_; }
@@ -94,7 +95,7 @@ public:
     int numberOfLines() const { return numberOfLines_; }
     void setNumberOfLines(int lines);
 
-private:
+  private:
     std::string text_;
     TextAlignment alignment_ = TextAlignment::Left;
     Color textColor_ = Color::black();
@@ -106,7 +107,7 @@ private:
 enum class ControlState { Normal, Highlighted, Disabled };
 
 class Button : public View {
-public:
+  public:
     using View::View;
     const char* kind() const override { return "button"; }
 
@@ -125,7 +126,7 @@ public:
     // A user's tap: runs the action when the button is enabled.
     void sendActionsForTouchUpInside();
 
-private:
+  private:
     std::string titles_[3];
     Color titleColors_[3] = {Color::rgb(0, 122, 255), Color::rgb(0, 122, 255), Color::gray()};
     bool titleColorSet_[3] = {false, false, false};
@@ -137,13 +138,13 @@ private:
 class TextField;
 
 class TextFieldDelegate {
-public:
+  public:
     virtual bool textFieldShouldBeginEditing(TextField&) { return true; }
     virtual void textFieldDidBeginEditing(TextField&) {}
     virtual void textFieldDidEndEditing(TextField&) {}
     virtual bool textFieldShouldReturn(TextField&) { return true; }
 
-protected:
+  protected:
     ~TextFieldDelegate() = default;
 };
 
@@ -151,7 +152,7 @@ enum class KeyboardType { Default, EmailAddress, NumberPad, PhonePad };
 enum class ReturnKeyType { Default, Next, Done, Go };
 
 class TextField : public View {
-public:
+  public:
     using View::View;
     const char* kind() const override { return "field"; }
 
@@ -181,7 +182,7 @@ public:
 
     ~TextField() override;
 
-private:
+  private:
     std::string text_;
     std::string placeholder_;
     bool secure_ = false;
@@ -191,7 +192,7 @@ private:
 };
 
 class ImageView : public View {
-public:
+  public:
     using View::View;
     const char* kind() const override { return "image"; }
     // A named image resource, or decoded picture bytes (JPEG) from the network.
@@ -202,7 +203,7 @@ public:
     Size imageSize() const { return imageSize_; }
     void setImageSize(Size size);
 
-private:
+  private:
     std::string imageName_;
     std::string imageData_;
     Size imageSize_;

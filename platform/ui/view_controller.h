@@ -25,17 +25,19 @@ struct BarButtonItem {
 };
 
 class NavigationItem {
-public:
+  public:
     const std::string& title() const { return title_; }
     void setTitle(std::string title);
     bool hidesBackButton() const { return hidesBackButton_; }
     void setHidesBackButton(bool hides);
-    const std::vector<std::shared_ptr<BarButtonItem>>& rightBarButtonItems() const { return right_; }
+    const std::vector<std::shared_ptr<BarButtonItem>>& rightBarButtonItems() const {
+        return right_;
+    }
     void setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items);
     const std::shared_ptr<BarButtonItem>& leftBarButtonItem() const { return left_; }
     void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item);
 
-private:
+  private:
     std::string title_;
     bool hidesBackButton_ = false;
     std::vector<std::shared_ptr<BarButtonItem>> right_;
@@ -43,7 +45,7 @@ private:
 };
 
 class ViewController : public std::enable_shared_from_this<ViewController> {
-public:
+  public:
     // initWithNibName:bundle: — `nibName` names the layout the view is built from.
     explicit ViewController(std::string nibName);
     virtual ~ViewController();
@@ -88,7 +90,7 @@ public:
     // Builds the view from the layout; a controller with its own code layout overrides it.
     virtual std::shared_ptr<View> loadView();
 
-private:
+  private:
     friend class NavigationController;
     std::string nibName_;
     std::shared_ptr<View> view_;

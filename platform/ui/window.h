@@ -12,7 +12,8 @@
 namespace platform::ui {
 
 class Window : public View {
-public:
+  public:
+    // Hidden until makeKeyAndVisible.
     explicit Window(Rect bounds);
     ~Window() override;
     const char* kind() const override { return "window"; }
@@ -29,10 +30,14 @@ public:
 
     // Alerts: the front one is the one up.
     void enqueueAlert(std::shared_ptr<AlertView> alert);
-    void removeAlert(const AlertView& alert);
+    // Takes `alert` off the queue and hands back the window's reference to it.
+    std::shared_ptr<AlertView> removeAlert(const AlertView& alert);
     AlertView* visibleAlert() const { return alerts_.empty() ? nullptr : alerts_.front().get(); }
 
-private:
+  private:
+    // Puts the root screen's view in the window and tells the screen it appears.
+    void showRoot();
+
     std::shared_ptr<ViewController> root_;
     std::deque<std::shared_ptr<AlertView>> alerts_;
 };

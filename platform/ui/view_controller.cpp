@@ -1,0 +1,140 @@
+#include "platform/ui/view_controller.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "platform/environment.h"
+#include "platform/ui/change_tracker.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/table_view.h"
+
+namespace platform::ui {
+namespace {
+
+// Tables load their data when they are first shown, before the screen hears it appeared.
+void layoutTables(View& view) {
+    if (auto* table = dynamic_cast<TableView*>(&view))
+        table->layoutIfNeeded();
+    // A copy: loading a table may add or remove views.
+    auto subviews = view.subviews();
+    for (const auto& subview : subviews)
+        layoutTables(*subview);
+}
+
+// The view everything else hangs under: the window when the view is on screen.
+View& topAncestor(View& view) {
+    View* top = &view;
+    while (top->superview() != nullptr)
+        top = top->superview();
+    return *top;
+}
+
+}  // namespace
+
+void NavigationItem::setTitle(std::string title) {
+    assignChanged(title_, std::move(title));
+}
+void NavigationItem::setHidesBackButton(bool hides) {
+    assignChanged(hidesBackButton_, hides);
+}
+void NavigationItem::setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
+    right_ = std::move(items);
+    markChanged();
+}
+void NavigationItem::setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item) {
+    left_ = std::move(item);
+    markChanged();
+}
+
+ViewController::ViewController(std::string nibName) : nibName_(std::move(nibName)) {}
+
+ViewController::~ViewController() {
+    // The view may outlive us in someone's hierarchy; it must not stay on screen.
+    if (view_)
+        view_->removeFromSuperview();
+    if (presented_)
+        presented_->presenting_ = nullptr;
+}
+
+std::string ViewController::className() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
+    std::free(demangled);
+    // Drop the namespaces (not those inside template arguments).
+    const auto pos = name.rfind("::", name.find('<'));
+    return pos == std::string::npos ? name : name.substr(pos + 2);
+}
+
+View& ViewController::view() {
+    if (!view_) {
+        view_ = loadView();
+        if (!view_)
+            view_ = ViewController::loadView();
+        viewDidLoad();
+    }
+    return *view_;
+}
+
+std::shared_ptr<View> ViewController::loadView() {
+    return buildLayout(nibName_, {env().device.screenWidth, env().device.screenHeight});
+}
+
+void ViewController::beginAppearance(bool appearing, bool animated) {
+    if (appearing) {
+        view();
+        viewWillAppear(animated);
+    } else {
+        viewWillDisappear(animated);
+    }
+}
+
+void ViewController::endAppearance(bool appearing, bool animated) {
+    if (appearing) {
+        layoutTables(view());
+        viewDidAppear(animated);
+    } else {
+        viewDidDisappear(animated);
+    }
+}
+
+void ViewController::presentViewController(std::shared_ptr<ViewController> controller,
+                                           bool animated) {
+    if (!controller || presented_)
+        return;
+    presented_ = controller;
+    controller->presenting_ = this;
+    controller->view();
+    beginAppearance(false, animated);
+    controller->beginAppearance(true, animated);
+    topAncestor(view()).addSubview(controller->view_);
+    endAppearance(false, animated);
+    controller->endAppearance(true, animated);
+}
+
+void ViewController::dismissViewControllerAnimated(bool animated) {
+    // Asked of the presented screen, the dismissal is its presenter's to do.
+    if (!presented_) {
+        if (presenting_ != nullptr)
+            presenting_->dismissViewControllerAnimated(animated);
+        return;
+    }
+    auto dismissed = presented_;
+    dismissed->beingDismissed_ = true;
+    dismissed->beginAppearance(false, animated);
+    beginAppearance(true, animated);
+    dismissed->view_->removeFromSuperview();
+    presented_.reset();
+    dismissed->presenting_ = nullptr;
+    dismissed->endAppearance(false, animated);
+    endAppearance(true, animated);
+    dismissed->beingDismissed_ = false;
+    markChanged();
+    // Released at the next turn: the dismissal may come from the dismissed screen's code.
+    env().runLoop->schedule(0, [dismissed]() mutable { dismissed.reset(); });
+}
+
+}  // namespace platform::ui
