@@ -1,0 +1,68 @@
+#pragma once
+// Drives the app as a user would, by script: one command a line, # comments.
+//
+//   wait SECONDS          let time pass
+//   tap "TEXT"            the alert's button; else a navigation bar item (title, system
+//                         item name like "refresh", or the back button by "Back" or the
+//                         previous screen's title); else a button by title; else a table
+//                         row by its text (its text label or a label inside the cell)
+//   tap-id NAME           a button or bar item by identifier
+//   tap-row N             row N of the screen's first table, counted across sections
+//   fill NAME "TEXT"      types TEXT into the text field NAME
+//   return NAME           presses return in the text field NAME
+//   back                  pops the screen when its back button is shown
+//   dump                  prints the screen (see screen_dump.h)
+//   screenshot FILE       saves a picture of the window
+//   expect "TEXT"         fails unless the dump contains TEXT
+//   quit                  stops the script and ends the program
+//
+// While an alert is up it takes every tap: only its buttons can be tapped, and the other
+// input commands fail. After every input the driver lets the run loop run what is due.
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/automation/automation_host.h"
+#include "platform/automation/screen_query.h"
+
+namespace platform::automation {
+
+class AutomationDriver {
+  public:
+    struct Result {
+        bool ok = true;
+        std::string error;
+    };
+
+    // `out` receives what dump prints.
+    AutomationDriver(AutomationHost& host, std::ostream& out);
+
+    Result runScript(const std::filesystem::path& path);
+    // Stops at the first failing line, with the line number in the error.
+    Result runScript(std::istream& script);
+    Result runCommand(const std::string& line);
+
+    std::string dump() const;
+    bool quitRequested() const { return quit_; }
+
+  private:
+    Result execute(const std::vector<std::string>& words);
+    Result tap(const std::string& text);
+    Result tapId(const std::string& name);
+    Result tapRow(const std::string& number);
+    Result withField(const std::string& name, const std::function<void(ui::TextField&)>& input);
+    Result back();
+    Result wait(const std::string& seconds);
+    Result tapBarItem(const Screen& screen, const BarItem& item);
+    // The screen, when input can reach it (a window is shown and no alert is up).
+    Result inputScreen(Screen& screen) const;
+    Result settled();
+
+    AutomationHost& host_;
+    std::ostream& out_;
+    bool quit_ = false;
+};
+
+}  // namespace platform::automation

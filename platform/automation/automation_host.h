@@ -1,0 +1,20 @@
+#pragma once
+// What the automation driver needs from the runtime it drives.
+
+#include <string>
+
+namespace platform::automation {
+
+class AutomationHost {
+  public:
+    virtual ~AutomationHost() = default;
+    // Lets `seconds` pass with the app running (headless: the virtual clock moves;
+    // a real runtime runs its event loop). 0 runs what is due now.
+    virtual void wait(double seconds) = 0;
+    // Saves a picture of the window to `path`; false when it cannot be written.
+    virtual bool screenshot(const std::string& path) = 0;
+    // Ends the program after the script stops.
+    virtual void quit() = 0;
+};
+
+}  // namespace platform::automation

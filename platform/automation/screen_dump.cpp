@@ -1,0 +1,126 @@
+#include "platform/automation/screen_dump.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace platform::automation {
+namespace {
+
+std::string masked(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            out += '*';  // one per UTF-8 character
+    return out;
+}
+
+std::string number(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+
+std::string withDetail(const std::string& text, const std::string& detail) {
+    return detail.empty() ? text : text + " | " + detail;
+}
+
+class Dumper {
+  public:
+    explicit Dumper(std::ostringstream& out) : out_(out) {}
+
+    void views(ui::View& root) {
+        forEachShown(root, [this](ui::View& view) { return line(view); });
+    }
+
+  private:
+    Visit line(ui::View& view) {
+        if (dynamic_cast<ui::ProgressHUD*>(&view) != nullptr)
+            return Visit::Skip;  // overlays
+        if (auto* table = dynamic_cast<ui::TableView*>(&view))
+            table_ = table;
+        if (auto* cell = dynamic_cast<ui::TableViewCell*>(&view)) {
+            row(*cell);
+            return Visit::Skip;
+        }
+        if (auto* label = dynamic_cast<ui::Label*>(&view)) {
+            if (!label->text().empty())
+                out_ << "label: " << label->text() << '\n';
+        } else if (auto* field = dynamic_cast<ui::TextField*>(&view)) {
+            out_ << "field " << field->identifier() << ": "
+                 << (field->isSecureTextEntry() ? masked(field->text()) : field->text()) << '\n';
+        } else if (auto* button = dynamic_cast<ui::Button*>(&view)) {
+            const std::string title = button->title();
+            out_ << "button: "
+                 << (title.empty() && !button->imageName().empty() ? "[" + button->imageName() + "]"
+                                                                   : title)
+                 << '\n';
+        } else if (auto* image = dynamic_cast<ui::ImageView*>(&view)) {
+            const bool hasPicture = !image->imageName().empty() || !image->imageData().empty();
+            const std::string& name =
+                image->identifier().empty() ? image->imageName() : image->identifier();
+            if (!name.empty() || hasPicture)
+                out_ << "image " << name << ": " << number(image->imageSize().width) << 'x'
+                     << number(image->imageSize().height) << '\n';
+        }
+        return Visit::Descend;
+    }
+
+    void row(ui::TableViewCell& cell) {
+        int index = -1;
+        if (table_ != nullptr)
+            for (const auto& [indexPath, visible] : table_->visibleCells())
+                if (visible.get() == &cell)
+                    index = flatRowIndex(*table_, indexPath);
+        // A default-style cell keeps its detail label hidden, whatever its text.
+        const ui::Label& detail = cell.detailTextLabel();
+        out_ << "row " << index << ": "
+             << withDetail(cell.textLabel().text(), detail.isHidden() ? "" : detail.text()) << '\n';
+        // The cell's own content; its standard labels and image are in the row line.
+        const ui::View* standard[] = {&cell.textLabel(), &cell.detailTextLabel(),
+                                      &cell.imageView()};
+        forEachShown(cell, [&](ui::View& view) {
+            if (&view == &cell)
+                return Visit::Descend;
+            for (const ui::View* skip : standard)
+                if (&view == skip)
+                    return Visit::Skip;
+            return line(view);
+        });
+    }
+
+    std::ostringstream& out_;
+    ui::TableView* table_ = nullptr;  // the table whose cells come next
+};
+
+}  // namespace
+
+std::string dumpScreen(const std::optional<Screen>& screen) {
+    std::ostringstream out;
+    if (!screen)
+        return "screen: (none)\n";
+    out << "screen: " << screen->controller->className() << '\n';
+    out << "title: " << screen->controller->title() << '\n';
+    for (const BarItem& item : barItems(*screen))
+        out << "item: " << (item.kind == BarItem::Kind::Back ? "< " : "") << item.text << '\n';
+    Dumper(out).views(*screen->view);
+    for (ui::ProgressHUD* hud : shownOverlays(*screen)) {
+        if (hud->isNotice())
+            out << "notice: " << hud->labelText() << '\n';
+        else
+            out << "hud: " << withDetail(hud->labelText(), hud->detailsLabelText()) << '\n';
+    }
+    if (ui::AlertView* alert = screen->window->visibleAlert()) {
+        out << "alert: " << alert->title() << " | " << alert->message() << " | ";
+        const auto& buttons = alert->buttonTitles();
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            out << (i ? ", " : "") << buttons[i];
+        out << '\n';
+    }
+    return out.str();
+}
+
+std::string dumpScreen() {
+    return dumpScreen(currentScreen());
+}
+
+}  // namespace platform::automation

@@ -1,0 +1,222 @@
+// The driver: which thing a tap reaches, the other input commands, and scripts.
+
+#include "platform/automation/automation_driver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "platform/headless/headless_host.h"
+#include "tests/automation/sample_screen.h"
+
+namespace automation_test {
+namespace {
+
+using platform::automation::AutomationDriver;
+
+class DriverTest : public SampleScreenTest {
+  public:
+    AutomationDriver::Result run(const std::string& script) {
+        std::istringstream in(script);
+        return driver.runScript(in);
+    }
+
+    platform::headless::HeadlessHost host{runtime};
+    std::ostringstream out;
+    AutomationDriver driver{host, out};
+};
+
+struct TapCase {
+    const char* name;
+    std::function<void(DriverTest&)> setup;
+    const char* command;
+    Effects effects;
+    const char* error = "";  // a part of the expected error, "" when the command succeeds
+};
+
+class TapTest : public DriverTest, public ::testing::WithParamInterface<TapCase> {};
+
+std::shared_ptr<BarButtonItem> titledItem(const std::string& title, Effects& effects) {
+    auto item = std::make_shared<BarButtonItem>();
+    item->title = title;
+    item->identifier = title + "Item";
+    item->action = [&effects, title] { effects.push_back("item " + title); };
+    return item;
+}
+
+TEST_P(TapTest, ReachesTheRightThing) {
+    GetParam().setup(*this);
+    auto result = driver.runCommand(GetParam().command);
+    if (*GetParam().error == '\0') {
+        EXPECT_TRUE(result.ok) << result.error;
+    } else {
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(GetParam().error), std::string::npos) << result.error;
+    }
+    EXPECT_EQ(effects, GetParam().effects);
+}
+
+auto noSetup = [](DriverTest&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, TapTest,
+    ::testing::Values(
+        TapCase{"Button", noSetup, "tap Login", {"button Login"}},
+        TapCase{"SystemItemByName", noSetup, "tap refresh", {"item refresh"}},
+        TapCase{"RowByTextLabel", noSetup, "tap Gamma", {"row 1.0"}},
+        TapCase{"RowByLabelInItsContent",
+                [](DriverTest& t) {
+                    auto* cell = t.form->table->cellForRowAtIndexPath({0, 1});
+                    addTo<Label>(cell->contentView(), {0, 0, 50, 20})->setText("12 min ago");
+                },
+                "tap \"12 min ago\"",
+                {"row 0.1"}},
+        TapCase{"BarItemBeforeButton",
+                [](DriverTest& t) {
+                    t.form->navigationItem().setRightBarButtonItems(
+                        {titledItem("Login", t.effects)});
+                },
+                "tap Login",
+                {"item Login"}},
+        TapCase{"ButtonBeforeRow",
+                [](DriverTest& t) {
+                    t.form->rows[0][0].first = "Login";
+                    t.form->table->reloadData();
+                },
+                "tap Login",
+                {"button Login"}},
+        TapCase{"AlertFirst",
+                [](DriverTest& t) { t.showAlert("Error", "Request failed", {"Login"}); },
+                "tap Login",
+                {"alert Error 1"}},
+        TapCase{"AlertBlocksTheScreen",
+                [](DriverTest& t) { t.showAlert("Error", "Request failed"); },
+                "tap refresh",
+                {},
+                "has no button \"refresh\""},
+        TapCase{"AlertBlocksOtherInput",
+                [](DriverTest& t) { t.showAlert("Error", "Request failed"); },
+                "tap-id loginBtn",
+                {},
+                "the alert \"Error\" is up"},
+        TapCase{"HiddenButtonIsNotThere",
+                [](DriverTest& t) { t.form->view().findById("loginBtn")->setHidden(true); },
+                "tap Login",
+                {},
+                "nothing to tap shows \"Login\" on FormViewController"},
+        TapCase{"DisabledButton",
+                [](DriverTest& t) { t.form->view().find<Button>("loginBtn")->setEnabled(false); },
+                "tap Login",
+                {},
+                "is disabled"},
+        TapCase{"DisabledItem",
+                [](DriverTest& t) {
+                    t.form->navigationItem().rightBarButtonItems()[0]->enabled = false;
+                },
+                "tap-id refreshBtn",
+                {},
+                "is disabled"},
+        TapCase{"ButtonById", noSetup, "tap-id infoBtn", {"button info"}},
+        TapCase{"ItemById", noSetup, "tap-id refreshBtn", {"item refresh"}},
+        TapCase{"UnknownId", noSetup, "tap-id nope", {}, "no button or bar item nope"},
+        TapCase{"RowAcrossSections", noSetup, "tap-row 3", {"row 1.1"}},
+        TapCase{"RowOutOfRange", noSetup, "tap-row 4", {}, "no row 4 in a table of 4 rows"},
+        TapCase{"RowNotANumber", noSetup, "tap-row x", {}, "wants a row number"},
+        TapCase{"ReturnInField", noSetup, "return passwordTxtFld", {"return passwordTxtFld"}},
+        TapCase{"UnknownField", noSetup, "fill nope \"x\"", {}, "no text field nope"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DriverTest, BackByItsTitlesOrCommand) {
+    for (const char* command : {"tap Back", "tap \"Sign In\"", "back"}) {
+        navigation->pushViewController(std::make_shared<FormViewController>(effects), false);
+        ASSERT_EQ(navigation->viewControllers().size(), 3u);
+        auto result = driver.runCommand(command);
+        EXPECT_TRUE(result.ok) << command << ": " << result.error;
+        EXPECT_EQ(navigation->viewControllers().size(), 2u) << command;
+    }
+    form->navigationItem().setHidesBackButton(true);
+    EXPECT_FALSE(driver.runCommand("back").ok);
+    EXPECT_FALSE(driver.runCommand("tap Back").ok);
+}
+
+TEST_F(DriverTest, FillTypesIntoTheField) {
+    ASSERT_TRUE(driver.runCommand("fill userNameTxtFld \"john doe\"").ok);
+    auto* field = form->view().find<TextField>("userNameTxtFld");
+    EXPECT_EQ(field->text(), "john doe");
+    EXPECT_TRUE(field->isFirstResponder());
+}
+
+TEST_F(DriverTest, ScriptRunsLineByLineAndLetsTimePass) {
+    bool fired = false;
+    form->scope().performAfter(2.0, [&] { fired = true; });
+    auto result =
+        run("# sign in\n"
+            "\n"
+            "fill userNameTxtFld bob   # typed\n"
+            "wait 1.5\n"
+            "expect \"field userNameTxtFld: bob\"\n"
+            "dump\n"
+            "wait 0.5\n"
+            "quit\n"
+            "tap nothing-after-quit\n");
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(driver.quitRequested());
+    EXPECT_TRUE(fired);
+    EXPECT_DOUBLE_EQ(runtime.runLoop().now(), 2.0);
+    EXPECT_EQ(out.str().rfind("screen: FormViewController\n", 0), 0u);
+}
+
+TEST_F(DriverTest, InputLetsDueWorkRun) {
+    // A tap's consequences scheduled for "now" have run when the next command starts.
+    form->view().find<Button>("loginBtn")->setAction([&] {
+        form->scope().performAfter(0, [&] { effects.push_back("after tap"); });
+    });
+    ASSERT_TRUE(driver.runCommand("tap Login").ok);
+    EXPECT_EQ(effects, Effects{"after tap"});
+}
+
+struct ScriptErrorCase {
+    const char* script;
+    const char* error;
+};
+
+class ScriptErrorTest : public DriverTest, public ::testing::WithParamInterface<ScriptErrorCase> {};
+
+TEST_P(ScriptErrorTest, StopsAtTheFailingLineAndNamesIt) {
+    auto result = run(std::string("wait 1\n") + GetParam().script + "\nwait 10\n");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.rfind(GetParam().error, 0), 0u) << result.error;
+    EXPECT_DOUBLE_EQ(runtime.runLoop().now(), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ScriptErrorTest,
+    ::testing::Values(ScriptErrorCase{"swipe left", "line 2: unknown command \"swipe\""},
+                      ScriptErrorCase{"tap", "line 2: tap takes 1 argument"},
+                      ScriptErrorCase{"fill userNameTxtFld", "line 2: fill takes 2 arguments"},
+                      ScriptErrorCase{"dump now", "line 2: dump takes 0 arguments"},
+                      ScriptErrorCase{"wait soon", "line 2: wait wants a number"},
+                      ScriptErrorCase{"wait -1", "line 2: wait wants a number"},
+                      ScriptErrorCase{"tap \"Login", "line 2: unterminated quote"},
+                      ScriptErrorCase{"# fine\ntap Logout", "line 3: nothing to tap"},
+                      ScriptErrorCase{"expect \"Logged in\"", "line 2: \"Logged in\" is not on"}));
+
+TEST_F(DriverTest, ScreenshotAndScriptFiles) {
+    const auto dir = runtime.documentsDirectory();
+    const auto shot = dir / "shot.txt";
+    const auto script = dir / "tour.txt";
+    std::ofstream(script) << "screenshot \"" << shot.string() << "\"\n";
+    ASSERT_TRUE(driver.runScript(script).ok);
+    std::ifstream saved(shot);
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_EQ(text.str(), driver.dump());
+
+    EXPECT_FALSE(driver.runCommand("screenshot " + (dir / "missing" / "x.txt").string()).ok);
+    auto missing = driver.runScript(dir / "absent.txt");
+    EXPECT_NE(missing.error.find("cannot open"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace automation_test
