@@ -20,6 +20,7 @@
 // input commands fail. After every input the driver lets the run loop run what is due.
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
