@@ -37,19 +37,25 @@ void writeText(platform::SettingsStore& store, const char* key,
 std::size_t characterCount(const std::string& text) {
     std::size_t count = 0;
     for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++count;
+        if ((c & 0xC0) != 0x80)
+            ++count;
     return count;
 }
 
 }  // namespace
 
-AppDelegate::AppDelegate(Brand brand) : brand_(std::move(brand)) { sharedDelegate = this; }
-
-AppDelegate::~AppDelegate() {
-    if (sharedDelegate == this) sharedDelegate = nullptr;
+AppDelegate::AppDelegate(Brand brand) : brand_(std::move(brand)) {
+    sharedDelegate = this;
 }
 
-AppDelegate* AppDelegate::shared() { return sharedDelegate; }
+AppDelegate::~AppDelegate() {
+    if (sharedDelegate == this)
+        sharedDelegate = nullptr;
+}
+
+AppDelegate* AppDelegate::shared() {
+    return sharedDelegate;
+}
 
 void AppDelegate::loadSettings() {
     auto& store = *platform::env().settings;
@@ -88,11 +94,14 @@ void AppDelegate::setBBBKID(const std::string& serialNumber) {
 }
 
 std::string AppDelegate::getDefautDeviceID() const {
-    if (!BBBK || characterCount(*BBBK) < 6) return "N/A";
+    if (!BBBK || characterCount(*BBBK) < 6)
+        return "N/A";
     return *BBBK;
 }
 
-bool AppDelegate::isInternetAvailable() const { return service::isInternetAvailable(); }
+bool AppDelegate::isInternetAvailable() const {
+    return service::isInternetAvailable();
+}
 
 service::Credentials AppDelegate::credentials() const {
     return {loggedUserName.value_or(""), loggedPassword.value_or(""), dToken};
@@ -152,12 +161,14 @@ void AppDelegate::registerForPushNotifications() {
 
 std::optional<int> AppDelegate::applicationSupportedInterfaceOrientationsForWindow(
     platform::ui::Window& window) {
-    if (!brand_.answersOrientationQuery) return std::nullopt;
+    if (!brand_.answersOrientationQuery)
+        return std::nullopt;
     const auto* root = window.rootViewController();
     const auto* presented = root ? root->presentedViewController() : nullptr;
     if (presented != nullptr && !presented->isBeingDismissed()) {
         const std::string name = presented->className();
-        if (name == "MPMoviePlayerViewController" || name == "MPInlineVideoFullscreenViewController")
+        if (name == "MPMoviePlayerViewController" ||
+            name == "MPInlineVideoFullscreenViewController")
             return platform::ui::kOrientationMaskAllButUpsideDown;
     }
     return platform::ui::kOrientationMaskPortrait;

@@ -17,7 +17,7 @@
 class ViewController;
 
 class AppDelegate : public platform::ui::ApplicationDelegate {
-public:
+  public:
     explicit AppDelegate(Brand brand);
     ~AppDelegate() override;
 
@@ -63,7 +63,7 @@ public:
     void applicationHandleEventsForBackgroundURLSession(const std::string& identifier,
                                                         std::function<void()> completion) override;
 
-private:
+  private:
     void finishLaunching();
     void registerForPushNotifications();
 

@@ -22,7 +22,9 @@ void ViewController::viewDidLoad() {
     fillStoredCredentials();
 }
 
-void ViewController::viewWillAppear(bool) { fillStoredCredentials(); }
+void ViewController::viewWillAppear(bool) {
+    fillStoredCredentials();
+}
 
 void ViewController::fillStoredCredentials() {
     const auto* app = AppDelegate::shared();

@@ -4,7 +4,7 @@
 #include "platform/ui/view_controller.h"
 
 class ViewController : public platform::ui::ViewController, public platform::ui::TextFieldDelegate {
-public:
+  public:
     explicit ViewController(std::string nibName);
 
     void viewDidLoad() override;
@@ -17,6 +17,6 @@ public:
     platform::ui::Label* lineLbl = nullptr;
     platform::ui::View* loginCustomView = nullptr;
 
-private:
+  private:
     void fillStoredCredentials();
 };

@@ -16,7 +16,8 @@ std::string makeIdentifier() {
     std::uniform_int_distribution<int> nibble(0, 15);
     std::string text;
     for (int i = 0; i < 32; ++i) {
-        if (i == 8 || i == 12 || i == 16 || i == 20) text += '-';
+        if (i == 8 || i == 12 || i == 16 || i == 20)
+            text += '-';
         text += "0123456789ABCDEF"[nibble(generator)];
     }
     return text;

@@ -9,7 +9,7 @@ namespace platform {
 enum class NetworkStatus { NotReachable, ReachableViaWiFi, ReachableViaWWAN };
 
 class Reachability {
-public:
+  public:
     virtual ~Reachability() = default;
     // The internet in general, not a particular host; a snapshot, nobody listens for changes.
     virtual NetworkStatus currentReachabilityStatus() const = 0;

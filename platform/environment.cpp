@@ -12,10 +12,13 @@ Environment& env() {
     return *current;
 }
 
-void setEnvironment(Environment* environment) { current = environment; }
+void setEnvironment(Environment* environment) {
+    current = environment;
+}
 
 void log(std::string_view line) {
-    if (current != nullptr && current->log != nullptr) current->log->write(line);
+    if (current != nullptr && current->log != nullptr)
+        current->log->write(line);
 }
 
 }  // namespace platform

@@ -7,25 +7,34 @@ namespace {
 
 std::string render(const std::string& spec, char conversion, const FormatArg& arg) {
     if (conversion == '@' || conversion == 's') {
-        if (const auto* text = std::get_if<std::string>(&arg)) return *text;
-        if (const auto* i = std::get_if<std::int64_t>(&arg)) return std::to_string(*i);
-        if (const auto* u = std::get_if<std::uint64_t>(&arg)) return std::to_string(*u);
+        if (const auto* text = std::get_if<std::string>(&arg))
+            return *text;
+        if (const auto* i = std::get_if<std::int64_t>(&arg))
+            return std::to_string(*i);
+        if (const auto* u = std::get_if<std::uint64_t>(&arg))
+            return std::to_string(*u);
         return std::to_string(std::get<double>(arg));
     }
     char buffer[128];
     const bool floating = conversion == 'f' || conversion == 'g' || conversion == 'e';
     if (floating) {
         double value = 0;
-        if (const auto* d = std::get_if<double>(&arg)) value = *d;
-        if (const auto* i = std::get_if<std::int64_t>(&arg)) value = static_cast<double>(*i);
-        if (const auto* u = std::get_if<std::uint64_t>(&arg)) value = static_cast<double>(*u);
+        if (const auto* d = std::get_if<double>(&arg))
+            value = *d;
+        if (const auto* i = std::get_if<std::int64_t>(&arg))
+            value = static_cast<double>(*i);
+        if (const auto* u = std::get_if<std::uint64_t>(&arg))
+            value = static_cast<double>(*u);
         std::snprintf(buffer, sizeof buffer, (spec + conversion).c_str(), value);
         return buffer;
     }
     long long value = 0;
-    if (const auto* i = std::get_if<std::int64_t>(&arg)) value = *i;
-    if (const auto* u = std::get_if<std::uint64_t>(&arg)) value = static_cast<long long>(*u);
-    if (const auto* d = std::get_if<double>(&arg)) value = static_cast<long long>(*d);
+    if (const auto* i = std::get_if<std::int64_t>(&arg))
+        value = *i;
+    if (const auto* u = std::get_if<std::uint64_t>(&arg))
+        value = static_cast<long long>(*u);
+    if (const auto* d = std::get_if<double>(&arg))
+        value = static_cast<long long>(*d);
     const char c = conversion == 'i' ? 'd' : conversion;
     std::snprintf(buffer, sizeof buffer, (spec + "ll" + c).c_str(), value);
     return buffer;
@@ -49,15 +58,20 @@ std::string formatArgs(std::string_view tmpl, const std::vector<FormatArg>& args
         // flags, width and precision are kept; length modifiers are dropped (arguments are 64-bit)
         std::string spec = "%";
         std::size_t j = i + 1;
-        while (j < tmpl.size() && std::string_view("-+ #0123456789.").find(tmpl[j]) != std::string_view::npos)
+        while (j < tmpl.size() &&
+               std::string_view("-+ #0123456789.").find(tmpl[j]) != std::string_view::npos)
             spec += tmpl[j++];
-        while (j < tmpl.size() && std::string_view("hlqzjt").find(tmpl[j]) != std::string_view::npos) ++j;
-        if (j >= tmpl.size() || std::string_view("@sdiuxXfge").find(tmpl[j]) == std::string_view::npos) {
+        while (j < tmpl.size() &&
+               std::string_view("hlqzjt").find(tmpl[j]) != std::string_view::npos)
+            ++j;
+        if (j >= tmpl.size() ||
+            std::string_view("@sdiuxXfge").find(tmpl[j]) == std::string_view::npos) {
             out += tmpl.substr(i, j - i);
             i = j - 1;
             continue;
         }
-        if (next < args.size()) out += render(spec, tmpl[j], args[next++]);
+        if (next < args.size())
+            out += render(spec, tmpl[j], args[next++]);
         i = j;
     }
     return out;

@@ -8,7 +8,7 @@
 namespace platform {
 
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void write(std::string_view line) = 0;
 };

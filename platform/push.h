@@ -9,7 +9,7 @@ constexpr int kNotificationTypeSound = 2;
 constexpr int kNotificationTypeAlert = 4;
 
 class PushService {
-public:
+  public:
     virtual ~PushService() = default;
     virtual void registerUserNotificationSettings(int types) = 0;
     virtual void registerForRemoteNotifications() = 0;

@@ -9,7 +9,7 @@ namespace platform {
 using TaskId = std::uint64_t;
 
 class RunLoop {
-public:
+  public:
     virtual ~RunLoop() = default;
 
     // Seconds on a monotonic clock of the run loop (virtual in the headless runtime).

@@ -12,12 +12,12 @@ namespace platform {
 
 // A repeating or one-shot timer (the invalidate-able handle screens keep in a field).
 class Timer {
-public:
+  public:
     bool isValid() const { return valid_; }
     void invalidate();
     double timeInterval() const { return interval_; }
 
-private:
+  private:
     friend class Scope;
     Timer(double interval, bool repeats, std::function<void()> action)
         : interval_(interval), repeats_(repeats), action_(std::move(action)) {}
@@ -31,7 +31,7 @@ private:
 };
 
 class Scope {
-public:
+  public:
     Scope();
     ~Scope();
     Scope(const Scope&) = delete;
@@ -52,7 +52,7 @@ public:
     // Cancels every pending perform and invalidates every timer of this scope.
     void cancelAll();
 
-private:
+  private:
     struct State {
         std::unordered_set<TaskId> performs;
         std::unordered_set<std::shared_ptr<Timer>> timers;

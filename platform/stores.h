@@ -7,7 +7,7 @@
 namespace platform {
 
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
     virtual bool boolForKey(const std::string& key) const = 0;  // absent reads as false
     virtual std::optional<std::string> stringForKey(const std::string& key) const = 0;
@@ -20,7 +20,7 @@ public:
 
 // Holds secrets (the password); never backed by a plain file.
 class SecureStore {
-public:
+  public:
     virtual ~SecureStore() = default;
     virtual std::optional<std::string> read(const std::string& key) const = 0;
     virtual void write(const std::string& key, const std::string& value) = 0;

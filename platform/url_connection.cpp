@@ -6,22 +6,26 @@ namespace platform {
 // a member after the call. A finish or failure ends the connection for good.
 
 void URLConnection::deliverResponse(const URLResponse& response) {
-    if (delegate_) delegate_->connectionDidReceiveResponse(*this, response);
+    if (delegate_)
+        delegate_->connectionDidReceiveResponse(*this, response);
 }
 
 void URLConnection::deliverData(std::string_view data) {
-    if (delegate_) delegate_->connectionDidReceiveData(*this, data);
+    if (delegate_)
+        delegate_->connectionDidReceiveData(*this, data);
 }
 
 void URLConnection::deliverFailure(const URLError& error) {
-    if (!delegate_) return;
+    if (!delegate_)
+        return;
     URLConnectionDelegate* delegate = delegate_;
     delegate_ = nullptr;
     delegate->connectionDidFailWithError(*this, error);
 }
 
 void URLConnection::deliverFinish() {
-    if (!delegate_) return;
+    if (!delegate_)
+        return;
     URLConnectionDelegate* delegate = delegate_;
     delegate_ = nullptr;
     delegate->connectionDidFinishLoading(*this);

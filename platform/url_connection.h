@@ -28,21 +28,21 @@ struct URLError {
 class URLConnection;
 
 class URLConnectionDelegate {
-public:
+  public:
     virtual void connectionDidReceiveResponse(URLConnection& connection,
                                               const URLResponse& response) = 0;
     virtual void connectionDidReceiveData(URLConnection& connection, std::string_view data) = 0;
     virtual void connectionDidFailWithError(URLConnection& connection, const URLError& error) = 0;
     virtual void connectionDidFinishLoading(URLConnection& connection) = 0;
 
-protected:
+  protected:
     ~URLConnectionDelegate() = default;
 };
 
 // A running request. Destroying it cancels it; after `cancel` no event reaches the
 // delegate. A delegate may destroy the connection from inside any of its events.
 class URLConnection {
-public:
+  public:
     virtual ~URLConnection() = default;
     URLConnection(const URLConnection&) = delete;
     URLConnection& operator=(const URLConnection&) = delete;
@@ -53,12 +53,13 @@ public:
     bool isCancelled() const { return delegate_ == nullptr; }
 
     void cancel() {
-        if (delegate_ == nullptr) return;
+        if (delegate_ == nullptr)
+            return;
         delegate_ = nullptr;
         stop();
     }
 
-protected:
+  protected:
     URLConnection(URLRequest request, URLConnectionDelegate& delegate)
         : request_(std::move(request)), delegate_(&delegate) {}
 
@@ -72,14 +73,14 @@ protected:
     void deliverFailure(const URLError& error);
     void deliverFinish();
 
-private:
+  private:
     URLRequest request_;
     std::string tag_;
     URLConnectionDelegate* delegate_;
 };
 
 class Network {
-public:
+  public:
     virtual ~Network() = default;
     // initWithRequest:delegate: the request starts at once; its events follow on the run loop.
     virtual std::unique_ptr<URLConnection> start(const URLRequest& request,

@@ -31,25 +31,31 @@ void showNotice(platform::ui::View& view, const std::string& message) {
     notice->hideAfterDelay(true, 3.0);
 }
 
-ProgressOverlay::~ProgressOverlay() { endProgress(); }
+ProgressOverlay::~ProgressOverlay() {
+    endProgress();
+}
 
 void ProgressOverlay::showProgress(const std::string& text) {
-    if (HUD_) endProgress();
+    if (HUD_)
+        endProgress();
     auto* window = platform::ui::Window::keyWindow();
-    if (window == nullptr) return;
+    if (window == nullptr)
+        return;
     HUD_ = ProgressHUD::showHUDAddedTo(*window, true);
     HUD_->setMode(ProgressHUDMode::Text);
     HUD_->setLabelText(text);
 }
 
 void ProgressOverlay::endProgress() {
-    if (!HUD_) return;
+    if (!HUD_)
+        return;
     HUD_->removeFromSuperview();
     HUD_.reset();
 }
 
 void ProgressOverlay::endProgressWithMessage(const std::string& text) {
-    if (!HUD_) return;
+    if (!HUD_)
+        return;
     HUD_->setLabelText(text);
     HUD_->setRemoveFromSuperViewOnHide(true);
     HUD_->hideAfterDelay(true, 3.0);

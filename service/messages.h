@@ -20,7 +20,7 @@ void showNotice(platform::ui::View& view, const std::string& message);
 
 // A screen's progress overlay (its HUD field), placed over the whole window.
 class ProgressOverlay {
-public:
+  public:
     ProgressOverlay() = default;
     ProgressOverlay(const ProgressOverlay&) = delete;
     ProgressOverlay& operator=(const ProgressOverlay&) = delete;
@@ -35,7 +35,7 @@ public:
     bool isShowing() const { return HUD_ != nullptr; }
     platform::ui::ProgressHUD* hud() const { return HUD_.get(); }
 
-private:
+  private:
     std::shared_ptr<platform::ui::ProgressHUD> HUD_;
 };
 

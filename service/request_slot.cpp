@@ -11,13 +11,15 @@ std::string RequestSlot::send(const std::string& pathAndQuery, std::string tag) 
     std::string url = requestURL(pathAndQuery);
     cancel();
     connection_ = platform::env().network->start(platform::URLRequest{url}, *this);
-    if (!tag.empty()) connection_->setTag(std::move(tag));
+    if (!tag.empty())
+        connection_->setTag(std::move(tag));
     running_ = true;
     return url;
 }
 
 void RequestSlot::cancel() {
-    if (connection_) connection_->cancel();
+    if (connection_)
+        connection_->cancel();
     connection_.reset();
     running_ = false;
 }

@@ -13,19 +13,19 @@ namespace service {
 class RequestSlot;
 
 class RequestSlotClient {
-public:
+  public:
     // `text` is the decoded answer; `connection` carries the request's tag.
     virtual void requestDidFinish(RequestSlot& slot, const std::string& text,
                                   platform::URLConnection& connection) = 0;
     virtual void requestDidFail(RequestSlot& slot, const platform::URLError& error,
                                 platform::URLConnection& connection) = 0;
 
-protected:
+  protected:
     ~RequestSlotClient() = default;
 };
 
 class RequestSlot : private platform::URLConnectionDelegate {
-public:
+  public:
     explicit RequestSlot(RequestSlotClient& client) : client_(client) {}
     RequestSlot(const RequestSlot&) = delete;
     RequestSlot& operator=(const RequestSlot&) = delete;
@@ -40,7 +40,7 @@ public:
     platform::URLConnection* connection() const { return connection_.get(); }
     const std::string& buffer() const { return buffer_; }
 
-private:
+  private:
     void connectionDidReceiveResponse(platform::URLConnection&,
                                       const platform::URLResponse&) override;
     void connectionDidReceiveData(platform::URLConnection&, std::string_view data) override;

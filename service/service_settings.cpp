@@ -8,15 +8,22 @@ std::string& storedBaseURL() {
 }
 }  // namespace
 
-const std::string& baseURL() { return storedBaseURL(); }
+const std::string& baseURL() {
+    return storedBaseURL();
+}
 
 void setBaseURL(std::string url) {
-    if (!url.empty() && url.back() != '/') url += '/';
+    if (!url.empty() && url.back() != '/')
+        url += '/';
     storedBaseURL() = std::move(url);
 }
 
-std::string requestURL(const std::string& pathAndQuery) { return baseURL() + pathAndQuery; }
+std::string requestURL(const std::string& pathAndQuery) {
+    return baseURL() + pathAndQuery;
+}
 
-std::string videoFolderURL() { return baseURL() + "vid_ftp/"; }
+std::string videoFolderURL() {
+    return baseURL() + "vid_ftp/";
+}
 
 }  // namespace service

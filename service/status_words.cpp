@@ -20,7 +20,8 @@ std::string_view wordOf(Status status) {
 Status findStatus(std::string_view text, std::initializer_list<Status> order) {
     for (Status status : order) {
         const std::string_view word = wordOf(status);
-        if (!word.empty() && text.find(word) != std::string_view::npos) return status;
+        if (!word.empty() && text.find(word) != std::string_view::npos)
+            return status;
     }
     return Status::None;
 }

@@ -15,12 +15,15 @@ std::string maskPassword(std::string_view url) {
         while (found != std::string_view::npos && found > 0 && url[found - 1] != '?' &&
                url[found - 1] != '&')
             found = url.find(kKey, found + 1);
-        if (found == std::string_view::npos) break;
+        if (found == std::string_view::npos)
+            break;
         const std::size_t valueStart = found + kKey.size();
         std::size_t valueEnd = url.find('&', valueStart);
-        if (valueEnd == std::string_view::npos) valueEnd = url.size();
+        if (valueEnd == std::string_view::npos)
+            valueEnd = url.size();
         out.append(url.substr(pos, valueStart - pos));
-        if (valueEnd > valueStart) out.append(kMask);
+        if (valueEnd > valueStart)
+            out.append(kMask);
         pos = valueEnd;
     }
     out.append(url.substr(pos));

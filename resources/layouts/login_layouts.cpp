@@ -17,12 +17,12 @@ std::shared_ptr<View> buildLogin(Size screen, double scale, Rect panelFrame, Rec
     auto panel = makeView(panelFrame, "loginCustomView", Color::white());
     const double inset = 14 * scale, rowHeight = 44 * scale, width = panelFrame.width - 2 * inset;
     auto user = makeField(Rect{inset, 20 * scale, width, rowHeight}, "userNameTxtFld", "User name");
-    auto password =
-        makeField(Rect{inset, 20 * scale + rowHeight + 14 * scale, width, rowHeight},
-                  "passwordTxtFld", "Password");
+    auto password = makeField(Rect{inset, 20 * scale + rowHeight + 14 * scale, width, rowHeight},
+                              "passwordTxtFld", "Password");
     password->setSecureTextEntry(true);
-    auto login = makeButton(Rect{inset, panelFrame.height - 20 * scale - rowHeight, width, rowHeight},
-                            "loginBtn", "Sign In");
+    auto login =
+        makeButton(Rect{inset, panelFrame.height - 20 * scale - rowHeight, width, rowHeight},
+                   "loginBtn", "Sign In");
     login->setBackgroundColor(Color::rgb(0, 122, 255));
     login->setTitleColor(Color::white());
     panel->addSubview(user);

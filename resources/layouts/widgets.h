@@ -14,8 +14,7 @@ std::shared_ptr<platform::ui::Label> makeLabel(platform::ui::Rect frame, std::st
                                                std::string text);
 std::shared_ptr<platform::ui::Button> makeButton(platform::ui::Rect frame, std::string identifier,
                                                  std::string title);
-std::shared_ptr<platform::ui::TextField> makeField(platform::ui::Rect frame,
-                                                   std::string identifier,
+std::shared_ptr<platform::ui::TextField> makeField(platform::ui::Rect frame, std::string identifier,
                                                    std::string placeholder);
 
 }  // namespace resources

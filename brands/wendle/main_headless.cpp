@@ -1,0 +1,6 @@
+#include "brands/brands.h"
+#include "brands/headless_launcher.h"
+
+int main(int argc, char** argv) {
+    return runHeadlessBrand(wendleBrand(), argc, argv);
+}
