@@ -1,5 +1,7 @@
 #include "platform/ui/view_controller.h"
 
+#include "platform/ui/navigation_controller.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -103,6 +105,11 @@ void ViewController::endAppearance(bool appearing, bool animated) {
 
 void ViewController::presentViewController(std::shared_ptr<ViewController> controller,
                                            bool animated) {
+    // A screen on a navigation stack presents through the stack, the root of its context.
+    if (navigationController_ != nullptr) {
+        navigationController_->presentViewController(std::move(controller), animated);
+        return;
+    }
     if (!controller || presented_)
         return;
     presented_ = controller;
@@ -118,8 +125,11 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
 void ViewController::dismissViewControllerAnimated(bool animated) {
     // Asked of the presented screen, the dismissal is its presenter's to do.
     if (!presented_) {
-        if (presenting_ != nullptr)
+        if (presenting_ != nullptr) {
             presenting_->dismissViewControllerAnimated(animated);
+        } else if (navigationController_ != nullptr) {
+            navigationController_->dismissViewControllerAnimated(animated);
+        }
         return;
     }
     auto dismissed = presented_;

@@ -144,7 +144,8 @@ TEST_F(NavigationTest, PresentedScreenIsVisibleAndKnowsItIsBeingDismissed) {
                               "login didDisappear", "player didAppear"}));
     EXPECT_EQ(window.visibleViewController(), watch.lock().get());
     EXPECT_EQ(navigation->visibleViewController(), watch.lock().get());
-    EXPECT_EQ(watch.lock()->presentingViewController(), root.get());
+    // A screen on a stack presents through the stack.
+    EXPECT_EQ(watch.lock()->presentingViewController(), navigation.get());
 
     // Asked of the presented screen itself, as a player's done button does.
     watch.lock()->dismissViewControllerAnimated(true);
