@@ -1,0 +1,39 @@
+#pragma once
+// Fault modes, chosen with --fault NAME, so integration tests can see the app's error paths.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace demo {
+
+enum class Fault {
+    None,
+    // Web service answers.
+    HttpError,     // every answer says "error"
+    HttpNoStatus,  // answers carry neither "success" nor "error"
+    HttpNotUtf8,   // answer bodies hold bytes that are not UTF-8
+    HttpSlow,      // answers come after a long pause
+    HttpReset,     // the connection is reset instead of answered
+    // Clip downloads.
+    Clip500,  // clip files are answered with HTTP 500
+    ClipCut,  // clip files end short of their announced length
+    // The frame stream.
+    StreamRefused,            // nothing listens on the stream port
+    StreamBadMagic,           // frame packets start with the wrong magic
+    StreamLength199,          // a frame packet announces 199 bytes
+    StreamLength300000,       // a frame packet announces 300000 bytes
+    StreamLengthPastPayload,  // picture lengths add up past the packet
+    StreamNegativeLength,     // a picture length is negative
+    StreamBadHeader,          // the text block does not begin "/recstream4Jpegs"
+    StreamZeroLengths,        // all four picture lengths are 0
+    StreamCutFrame,           // the connection ends in the middle of a frame
+    StreamByteAtATime,        // frames arrive one byte per write
+    StreamResetMidFrame,      // the connection is reset in the middle of a frame
+};
+
+std::optional<Fault> faultByName(std::string_view name);
+std::string_view faultName(Fault fault);
+std::vector<Fault> allFaults();
+
+}  // namespace demo
