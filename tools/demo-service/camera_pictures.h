@@ -2,9 +2,8 @@
 // The cameras' pictures: JPEG images made with libjpeg-turbo, each camera recognisable
 // (its number, the device, a moving element and a clock).
 
-#include <map>
+#include <cstddef>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,14 +17,24 @@ struct PictureSettings {
     std::set<std::pair<std::string, int>> silentCameras;
 };
 
+// A picture never exceeds this, so the four pictures of a device always fit one frame
+// packet (at most 299,999 bytes after the prefix, 200 of them the text block).
+inline constexpr std::size_t kMaxPictureBytes = (299'999 - 200) / 4;
+// The camera whose scene is still: its picture changes only once every kStillSeconds, and
+// is the same, byte for byte, in between.
+inline constexpr int kStillCamera = 4;
+inline constexpr double kStillSeconds = 2.0;
+
 class CameraPictures {
   public:
+    // Throws std::invalid_argument for a size below 16x16 or above 4096x4096.
     explicit CameraPictures(PictureSettings settings);
     ~CameraPictures();
+    CameraPictures(const CameraPictures&) = delete;
+    CameraPictures& operator=(const CameraPictures&) = delete;
 
-    // The JPEG picture of `camera` (1..4) of the device `serial` at `seconds` since the
-    // epoch; "" for a silent camera. Some cameras show the same picture, byte for byte, for
-    // several frames in a row (a still scene), so the app's repeat logic can be seen.
+    // Thread-safe. The JPEG picture of `camera` (1..4) of the device `serial` at `seconds`
+    // since the epoch; "" for a silent camera. Throws std::out_of_range for another camera.
     std::string picture(const std::string& serial, int camera, double seconds);
     bool isSilent(const std::string& serial, int camera) const;
     const PictureSettings& settings() const { return settings_; }
