@@ -1,0 +1,18 @@
+#pragma once
+// The clip files under /vid_ftp/: byte ranges served for players that seek, and the clip
+// download faults.
+
+#include <filesystem>
+
+#include "tools/demo-service/faults.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace demo {
+
+// Serves the files under `folder`; names that would leave it are not found.
+void addClipRoutes(httplib::Server& server, const std::filesystem::path& folder, Fault fault);
+
+}  // namespace demo

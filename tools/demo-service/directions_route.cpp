@@ -1,0 +1,23 @@
+#include "tools/demo-service/directions_route.h"
+
+#include <httplib.h>
+
+#include "tools/demo-service/directions.h"
+
+namespace demo {
+
+void addDirectionsRoute(httplib::Server& server) {
+    server.Get("/maps", [](const httplib::Request& request, httplib::Response& response) {
+        auto points = parseDirectionsQuery(request.get_param_value("saddr"),
+                                           request.get_param_value("daddr"));
+        if (request.get_param_value("output") != "dragdir" || !points) {
+            response.status = 400;
+            response.set_content("expected output=dragdir&saddr=lat,lng&daddr=lat,lng",
+                                 "text/plain");
+            return;
+        }
+        response.set_content(directionsAnswer(points->first, points->second), "text/javascript");
+    });
+}
+
+}  // namespace demo
