@@ -222,9 +222,10 @@ struct CameraPictures::Impl {
 
 CameraPictures::CameraPictures(PictureSettings settings)
     : settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {
-    const auto fits = [](int v) { return v >= 16 && v <= 4096; };
-    if (!fits(settings_.width) || !fits(settings_.height))
-        throw std::invalid_argument("picture size must lie between 16x16 and 4096x4096");
+    const auto fits = [](int side) { return side >= 16 && side <= 4096; };
+    if (!fits(settings_.width) || !fits(settings_.height) ||
+        settings_.width * settings_.height > 1920 * 1080)
+        throw std::invalid_argument("picture size must lie between 16x16 and 1920x1080");
 }
 
 CameraPictures::~CameraPictures() = default;

@@ -27,7 +27,8 @@ inline constexpr double kStillSeconds = 2.0;
 
 class CameraPictures {
   public:
-    // Throws std::invalid_argument for a size below 16x16 or above 4096x4096.
+    // Throws std::invalid_argument for a side below 16 or above 4096 pixels, or more pixels
+    // than 1920x1080: larger pictures would not fit a frame packet.
     explicit CameraPictures(PictureSettings settings);
     ~CameraPictures();
     CameraPictures(const CameraPictures&) = delete;

@@ -114,6 +114,17 @@ void setOption(int fd, int level, int name, const auto& value) {
     ::setsockopt(fd, level, name, &value, sizeof value);
 }
 
+// Closing with unread bytes would reset the connection; a refused client gets an orderly
+// end instead, once what it still sends (within reason) is read and dropped.
+void drainForOrderlyClose(int fd) {
+    ::shutdown(fd, SHUT_WR);
+    setOption(fd, SOL_SOCKET, SO_RCVTIMEO, timeval{1, 0});
+    char sink[4096];
+    for (int reads = 0; reads < 16; ++reads)
+        if (::recv(fd, sink, sizeof sink, 0) <= 0)
+            return;
+}
+
 }  // namespace
 
 struct StreamServer::Impl {
@@ -235,6 +246,8 @@ void StreamServer::Impl::serve(Client& client, int fd) {
     setOption(fd, SOL_SOCKET, SO_RCVTIMEO, timeval{kRequestTimeoutSeconds, 0});
     if (std::string serial; readRequest(fd, serial))
         stream(fd, serial);
+    else
+        drainForOrderlyClose(fd);
     std::lock_guard lock(mutex);
     ::close(fd);
     client.fd = -1;
