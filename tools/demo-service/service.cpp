@@ -109,6 +109,8 @@ struct Service::Impl {
             http = std::make_unique<ResetServer>(*log);
         else
             http = std::make_unique<httplib::Server>();
+        // An idle kept-alive connection holds a worker that stop() waits for: keep it short.
+        http->set_keep_alive_timeout(1);
         http->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
             log->write(request.method + " " + request.target);
             return httplib::Server::HandlerResponse::Unhandled;

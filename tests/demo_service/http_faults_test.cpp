@@ -1,0 +1,146 @@
+// The HTTP fault modes as a client meets them: wrong answers, slow ones, reset
+// connections, clip downloads that fail or end short.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "service/answer_text.h"
+#include "service/endpoints.h"
+#include "service/status_words.h"
+#include "tests/demo_service/running_service.h"
+
+namespace demo {
+namespace {
+
+namespace endpoints = service::endpoints;
+using service::Status;
+using testing::RunningService;
+using testing::TempDir;
+
+const service::Credentials kDemo{"demo", "demo", ""};
+const std::string kSignIn = endpoints::verifyUsername("demo", "demo", "", "PHONE");
+const std::string kClip = "/vid_ftp/WDL7730021A_1_1765357200.mp4";
+
+struct Exchange {
+    std::string bytes;  // all that came back
+    bool reset = false;
+};
+
+// Sends `path` as a bare GET and reads until the service closes the connection.
+Exchange rawGet(int port, const std::string& path) {
+    Exchange exchange;
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+        send(sock, request.data(), request.size(), MSG_NOSIGNAL);
+        char buffer[4096];
+        ssize_t got;
+        while ((got = recv(sock, buffer, sizeof buffer, 0)) > 0)
+            exchange.bytes.append(buffer, static_cast<std::size_t>(got));
+        exchange.reset = got < 0 && errno == ECONNRESET;
+    }
+    close(sock);
+    return exchange;
+}
+
+struct AnswerFault {
+    const char* fault;
+    std::function<void(const std::string& body)> check;
+};
+
+const AnswerFault kAnswerFaults[] = {
+    {"http-error",
+     [](const std::string& body) {
+         EXPECT_EQ(service::successAlreadyOrError(body), Status::Error) << body;
+     }},
+    {"http-no-status",
+     [](const std::string& body) {
+         EXPECT_FALSE(body.empty());
+         EXPECT_EQ(service::successAlreadyOrError(body), Status::None) << body;
+     }},
+    {"http-not-utf8",
+     [](const std::string& body) {
+         EXPECT_FALSE(service::isValidUTF8(body)) << body;
+         EXPECT_EQ(service::decodeAnswer(body), "");
+     }},
+};
+
+TEST(HttpFaultsTest, AnswerFaultsSpoilEveryAnswer) {
+    for (const auto& [fault, check] : kAnswerFaults) {
+        SCOPED_TRACE(fault);
+        TempDir dir;
+        RunningService service(dir.path(), fault);
+        check(service.ask(kSignIn));
+        check(service.ask(endpoints::listDevices(kDemo)));
+        check(service.ask(endpoints::requestManualVideo(kDemo, "PHONE")));
+    }
+}
+
+TEST(HttpFaultsTest, SlowAnswersComeOnlyAfterThePause) {
+    TempDir dir;
+    RunningService service(dir.path(), "http-slow", 1.0);
+    httplib::Client impatient("127.0.0.1", service.ports.http);
+    impatient.set_read_timeout(0, 200'000);
+    auto early = impatient.Get("/" + kSignIn);
+    EXPECT_FALSE(early);
+
+    auto answer = service.get("/" + kSignIn);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(service::successOrError(answer->body), Status::Success);
+}
+
+TEST(HttpFaultsTest, ResetConnectionsAnswerNothingButAreLogged) {
+    TempDir dir;
+    RunningService service(dir.path(), "http-reset");
+    Exchange exchange = rawGet(service.ports.http, "/" + kSignIn);
+    EXPECT_TRUE(exchange.reset);
+    EXPECT_EQ(exchange.bytes, "");
+    EXPECT_NE(service.accessLog().find("GET /" + kSignIn + "\n"), std::string::npos)
+        << service.accessLog();
+}
+
+TEST(HttpFaultsTest, Clip500AnswersClipsWithAServerError) {
+    TempDir dir;
+    RunningService service(dir.path(), "clip-500");
+    auto clip = service.get(kClip);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->status, 500);
+    EXPECT_EQ(service::successOrError(service.ask(kSignIn)), Status::Success)
+        << "answers stay right";
+}
+
+TEST(HttpFaultsTest, ClipCutEndsShortOfTheAnnouncedLength) {
+    TempDir dir;
+    RunningService service(dir.path(), "clip-cut");
+    Exchange exchange = rawGet(service.ports.http, kClip);
+    auto headEnd = exchange.bytes.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos) << exchange.bytes;
+    auto lengthAt = exchange.bytes.find("Content-Length: ");
+    ASSERT_LT(lengthAt, headEnd);
+    std::size_t announced = std::stoul(exchange.bytes.substr(lengthAt + 16));
+    std::size_t sent = exchange.bytes.size() - headEnd - 4;
+    EXPECT_GT(sent, 0u);
+    EXPECT_LT(sent, announced);
+}
+
+TEST(HttpFaultsTest, StreamRefusedLeavesTheStreamPortUnlistened) {
+    TempDir dir;
+    RunningService service(dir.path(), "stream-refused");
+    EXPECT_EQ(service.ports.stream, 0);
+    EXPECT_NE(service.ports.snapshot, 0);
+    EXPECT_EQ(service::successOrError(service.ask(kSignIn)), Status::Success);
+}
+
+}  // namespace
+}  // namespace demo

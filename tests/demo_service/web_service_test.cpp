@@ -1,0 +1,321 @@
+// The web service end to end on loopback: requests built by the app's own catalogue,
+// answers read with the app's own status words and XML reader.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <regex>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "service/endpoints.h"
+#include "service/status_words.h"
+#include "service/xml_parser.h"
+#include "tests/demo_service/running_service.h"
+
+namespace demo {
+namespace {
+
+namespace endpoints = service::endpoints;
+using service::Status;
+using testing::RunningService;
+using testing::TempDir;
+
+const std::string kPhone = "0E1F2A3B-4C5D-6E7F-8091-A2B3C4D5E6F7";
+const service::Credentials kDemo{"demo", "demo", ""};
+
+std::vector<XMLRecord> records(const std::string& answer, const char* mainElement) {
+    return XMLParser().parseXML(answer, mainElement).values;
+}
+
+// What ffprobe makes of a file's first video stream: "video", or "" when it finds none.
+std::string probe(const std::filesystem::path& file) {
+    std::string command =
+        "ffprobe -v error -select_streams v:0 -show_entries "
+        "stream=codec_type -of csv=p=0 '" +
+        file.string() + "' 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[256];
+        while (fgets(line, sizeof line, pipe))
+            out += line;
+        pclose(pipe);
+    }
+    return out.substr(0, out.find('\n'));
+}
+
+// The path of a clip URL on the service.
+std::string pathOf(const std::string& url) {
+    return url.substr(url.find("/vid_ftp/"));
+}
+
+class WebServiceTest : public ::testing::Test {
+  protected:
+    std::vector<XMLRecord> devices() {
+        return records(service.ask(endpoints::listDevices(kDemo)), "device");
+    }
+    std::vector<XMLRecord> videos(const service::Credentials& who = kDemo) {
+        return records(service.ask(endpoints::getVideos(who.userName, who.password)), "video");
+    }
+    XMLRecord locate(const std::string& id) {
+        auto found = records(service.ask(endpoints::locateDevice(kDemo, id)), "device");
+        return found.empty() ? XMLRecord{} : found.front();
+    }
+
+    TempDir dir;
+    RunningService service{dir.path()};
+};
+
+using Request = std::function<std::string(const service::Credentials&)>;
+
+const std::vector<std::pair<const char*, Request>> kAccountRequests{
+    {"verifyUsername",
+     [](const auto& c) { return endpoints::verifyUsername(c.userName, c.password, "", kPhone); }},
+    {"listDevices", [](const auto& c) { return endpoints::listDevices(c); }},
+    {"listDevices settings", [](const auto& c) { return endpoints::listDevices(c, kPhone, 4); }},
+    {"locateDevice", [](const auto& c) { return endpoints::locateDevice(c, "1001"); }},
+    {"listAlerts", [](const auto& c) { return endpoints::listAlerts(c); }},
+    {"getVideos", [](const auto& c) { return endpoints::getVideos(c.userName, c.password); }},
+    {"request_streaming_video",
+     [](const auto& c) { return endpoints::requestStreamingVideo(c, kPhone, 9); }},
+    {"request_manual_video",
+     [](const auto& c) { return endpoints::requestManualVideo(c, kPhone); }},
+    {"removeAllVideos",
+     [](const auto& c) { return endpoints::removeAllVideos(c.userName, c.password); }},
+};
+
+TEST_F(WebServiceTest, EveryRequestChecksTheCredentials) {
+    for (const auto& [name, request] : kAccountRequests) {
+        for (const service::Credentials& wrong :
+             {service::Credentials{"demo", "Demo", ""}, service::Credentials{"nobody", "demo", ""},
+              service::Credentials{"", "", ""}}) {
+            std::string answer = service.ask(request(wrong));
+            EXPECT_EQ(service::successAlreadyOrError(answer), Status::Error)
+                << name << " " << wrong.userName << "/" << wrong.password << ": " << answer;
+        }
+        std::string answer = service.ask(request(kDemo));
+        EXPECT_EQ(service::successAlreadyOrError(answer), Status::Success)
+            << name << ": " << answer;
+    }
+}
+
+TEST_F(WebServiceTest, DeviceListCarriesEveryFieldTheAppReads) {
+    auto list = devices();
+    ASSERT_EQ(list.size(), 3u);
+    for (const char* field :
+         {"id", "serial", "title", "mac", "lat", "lng", "age", "gps_age", "update_timestamp"})
+        EXPECT_TRUE(list[0].count(field)) << field;
+    EXPECT_FALSE(list[2].count("age")) << "the third device was never seen";
+
+    // The settings screen's variant and the stream request list the same devices.
+    auto serials = [](const std::vector<XMLRecord>& devices) {
+        std::vector<std::string> out;
+        for (const auto& device : devices)
+            out.push_back(device.at("serial"));
+        return out;
+    };
+    EXPECT_EQ(serials(records(service.ask(endpoints::listDevices(kDemo, kPhone, 4)), "device")),
+              serials(list));
+    EXPECT_EQ(
+        serials(records(service.ask(endpoints::requestStreamingVideo(kDemo, kPhone, 9)), "device")),
+        serials(list));
+}
+
+TEST_F(WebServiceTest, ALocatedDeviceMovesWhileItReports) {
+    XMLRecord before = locate("1001");
+    service.clock.advance(30);
+    XMLRecord after = locate("1001");
+    ASSERT_TRUE(before.count("lat") && after.count("lat"));
+    EXPECT_NE(std::pair(before["lat"], before["lng"]), std::pair(after["lat"], after["lng"]));
+    EXPECT_LT(std::stoi(after["age"]), 30);
+
+    XMLRecord parked = locate("1002");
+    service.clock.advance(30);
+    EXPECT_EQ(locate("1002")["lat"], parked["lat"]);
+}
+
+TEST_F(WebServiceTest, LocatingAnotherAccountsDeviceIsAnError) {
+    std::string answer = service.ask(endpoints::locateDevice(kDemo, "2001"));
+    EXPECT_EQ(service::successOrError(answer), Status::Error) << answer;
+}
+
+TEST_F(WebServiceTest, AlertsCarryEveryFieldTheAppReads) {
+    auto alerts = records(service.ask(endpoints::listAlerts(kDemo)), "alert");
+    ASSERT_GE(alerts.size(), 3u);
+    std::set<std::string> types, levels;
+    for (const auto& alert : alerts) {
+        for (const char* field :
+             {"age", "alert_types_id", "alert_types_title", "device_serial", "device_title", "id",
+              "lat", "lng", "type", "update_timestamp", "level"})
+            EXPECT_TRUE(alert.count(field)) << field;
+        types.insert(alert.at("alert_types_id"));
+        levels.insert(alert.at("level"));
+    }
+    EXPECT_GE(types.size(), 3u);
+    EXPECT_GE(levels.size(), 3u);
+}
+
+TEST_F(WebServiceTest, NewAlertsArePushedToTheTokensTheAccountSent) {
+    auto token = service.get("/push/register");
+    ASSERT_TRUE(token);
+    service.ask(endpoints::listAlerts({"demo", "demo", token->body}));
+    std::size_t before = records(service.ask(endpoints::listAlerts(kDemo)), "alert").size();
+
+    service.clock.advance(WorldTiming{}.alertInterval);
+    auto alerts = records(service.ask(endpoints::listAlerts(kDemo)), "alert");
+    ASSERT_EQ(alerts.size(), before + 1);
+
+    auto payload = service.get("/push/poll?token=" + token->body + "&wait=5");
+    ASSERT_TRUE(payload);
+    ASSERT_EQ(payload->status, 200);
+    std::string message = nlohmann::json::parse(payload->body)["aps"]["alert"];
+    EXPECT_NE(message.find(alerts.front().at("device_title")), std::string::npos) << message;
+    EXPECT_NE(message.find(alerts.front().at("alert_types_title")), std::string::npos) << message;
+}
+
+TEST_F(WebServiceTest, CreatedAccountSignsInAtOnceAndNamesAreNotTakenTwice) {
+    endpoints::Registration form{"Ana Lima",        "Portugal", "Lisboa",
+                                 "Rua A 1\nApt 2",  "+351 900", "F",
+                                 "ana@example.com", "s3cret&+", "1"};
+    EXPECT_EQ(service::successOrError(service.ask(endpoints::createUsername(form))),
+              Status::Success);
+    for (const std::string& user : {form.name, form.email}) {
+        std::string answer =
+            service.ask(endpoints::verifyUsername(user, form.password, "", kPhone));
+        EXPECT_EQ(service::successOrError(answer), Status::Success) << user;
+    }
+    EXPECT_TRUE(devices().size() == 3u) << "the demo account is untouched";
+
+    struct Duplicate {
+        std::string name, email, reason;
+    };
+    for (const auto& [name, email, reason] : {Duplicate{"ana lima", "other@example.com", "name"},
+                                              Duplicate{"Other", "ANA@example.com", "e-mail"},
+                                              Duplicate{"demo", "x@example.com", "name"}}) {
+        endpoints::Registration again = form;
+        again.name = name;
+        again.email = email;
+        std::string answer = service.ask(endpoints::createUsername(again));
+        EXPECT_EQ(service::successOrError(answer), Status::Error) << answer;
+        EXPECT_NE(answer.find(reason), std::string::npos) << answer;
+    }
+}
+
+TEST(WebServiceRestartTest, CreatedAccountsSurviveARestart) {
+    TempDir dir;
+    endpoints::Registration form{"Rui", "PT", "Porto", "Rua B", "1", "M", "rui@example.com",
+                                 "pw",  "0"};
+    {
+        RunningService first(dir.path());
+        ASSERT_EQ(service::successOrError(first.ask(endpoints::createUsername(form))),
+                  Status::Success);
+    }
+    RunningService second(dir.path());
+    EXPECT_EQ(
+        service::successOrError(second.ask(endpoints::verifyUsername("Rui", "pw", "", kPhone))),
+        Status::Success);
+    EXPECT_EQ(service::successOrError(second.ask(endpoints::createUsername(form))), Status::Error);
+}
+
+TEST_F(WebServiceTest, AccessLogHoldsTheQueryAsSent) {
+    std::string request = endpoints::verifyUsername("demo", "p&ss word+1", "", kPhone);
+    ASSERT_NE(request.find("p%26ss%20word%2B1"), std::string::npos);
+    service.ask(request);
+    EXPECT_NE(service.accessLog().find("GET /" + request + "\n"), std::string::npos)
+        << service.accessLog();
+}
+
+TEST_F(WebServiceTest, ListedClipsArePlayableVideoOnThisService) {
+    auto list = videos();
+    ASSERT_GE(list.size(), 10u);
+    std::string folder = "http://127.0.0.1:" + std::to_string(service.ports.http) + "/vid_ftp/";
+    for (const auto& video : list) {
+        const std::string& url = video.at("url");
+        ASSERT_EQ(url.rfind(folder, 0), 0u) << url;
+        std::string expected = "_" + video.at("cam") + "_" + video.at("timestamp") + ".mp4";
+        EXPECT_EQ(url.substr(url.size() - expected.size()), expected);
+        EXPECT_FALSE(video.at("name").empty());
+    }
+    for (const std::string& path :
+         {pathOf(list.front().at("url")), std::string("/vid_ftp/sdcards/nosignal_ph.mp4")}) {
+        auto clip = service.get(path);
+        ASSERT_TRUE(clip) << path;
+        ASSERT_EQ(clip->status, 200) << path;
+        std::filesystem::path file = dir.path() / "downloaded.mp4";
+        std::ofstream(file, std::ios::binary) << clip->body;
+        EXPECT_EQ(probe(file), "video") << path;
+    }
+}
+
+TEST_F(WebServiceTest, ClipsAnswerByteRanges) {
+    std::string path = "/vid_ftp/WDL7730021A_1_1765357200.mp4";
+    std::string whole = service.get(path)->body;
+    ASSERT_GT(whole.size(), 100u);
+    httplib::Client client("127.0.0.1", service.ports.http);
+    auto part = client.Get(path, {{"Range", "bytes=10-59"}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, whole.substr(10, 50));
+}
+
+TEST_F(WebServiceTest, ClipNamesCannotLeaveTheClipFolder) {
+    for (const char* path : {"/vid_ftp/%2E%2E/access.log", "/vid_ftp/..%2Faccess.log",
+                             "/vid_ftp/sdcards/%2E%2E/%2E%2E/access.log"}) {
+        auto answer = service.get(path);
+        ASSERT_TRUE(answer) << path;
+        EXPECT_NE(answer->status, 200) << path;
+    }
+}
+
+TEST_F(WebServiceTest, ManualVideoIsPendingThenANewMomentAppears) {
+    auto before = videos();
+    auto request = endpoints::requestManualVideo(kDemo, kPhone);
+    EXPECT_EQ(service::successAlreadyOrError(service.ask(request)), Status::Success);
+    EXPECT_EQ(service::successAlreadyOrError(service.ask(request)), Status::Already);
+    EXPECT_EQ(videos().size(), before.size());
+
+    service.clock.advance(5);
+    auto after = videos();
+    ASSERT_EQ(after.size(), before.size() + 4);
+    std::set<std::string> cams;
+    for (int i = 0; i < 4; ++i) {
+        cams.insert(after[i].at("cam"));
+        auto clip = service.get(pathOf(after[i].at("url")));
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->status, 200);
+    }
+    EXPECT_EQ(cams, (std::set<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(service::successAlreadyOrError(service.ask(request)), Status::Success)
+        << "a new request once the moment is in";
+}
+
+TEST_F(WebServiceTest, RemoveAllVideosEmptiesOnlyThatAccountsList) {
+    EXPECT_EQ(service::successOrError(service.ask(endpoints::removeAllVideos("demo", "demo"))),
+              Status::Success);
+    EXPECT_TRUE(videos().empty());
+    EXPECT_FALSE(videos({"solo", "solo", ""}).empty());
+}
+
+TEST_F(WebServiceTest, AnswersAreCompactAscii) {
+    for (const auto& [name, request] : kAccountRequests) {
+        std::string answer = service.ask(request(kDemo));
+        for (char c : answer)
+            ASSERT_TRUE(c >= 0x20 && c < 0x7F) << name << ": " << answer;
+        EXPECT_FALSE(std::regex_search(answer, std::regex(">\\s+<"))) << name << ": " << answer;
+    }
+}
+
+TEST_F(WebServiceTest, DirectionsAnswerAnEncodedRoute) {
+    auto route = service.get("/maps?output=dragdir&saddr=48.137,11.575&daddr=48.2,11.6");
+    ASSERT_TRUE(route);
+    EXPECT_EQ(route->status, 200);
+    EXPECT_NE(route->body.find("points:\""), std::string::npos) << route->body;
+    auto wrong = service.get("/maps?output=dragdir&saddr=north&daddr=48.2,11.6");
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->status, 400);
+}
+
+}  // namespace
+}  // namespace demo

@@ -1,0 +1,159 @@
+// The data the service starts with, and how its world changes with time.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "tests/demo_service/running_service.h"
+#include "tools/demo-service/world.h"
+
+namespace demo {
+namespace {
+
+using testing::ManualClock;
+using testing::TempDir;
+
+Seed shippedSeed() {
+    return loadSeed(std::filesystem::path(DEMO_SERVICE_SOURCE_DIR) / "data/demo.json");
+}
+
+// The device list's status classes, by age.
+std::string ageClass(const DeviceState& state) {
+    if (!state.age)
+        return "never seen";
+    if (*state.age < 30)
+        return "active";
+    return *state.age <= 86400 ? "seen seconds ago" : "seen days ago";
+}
+
+TEST(ShippedDataTest, CoversWhatTheAppShows) {
+    Seed seed = shippedSeed();
+    std::map<std::string, std::size_t> deviceCount;
+    std::set<std::string> classes;
+    std::set<bool> fixes;
+    int silent = 0;
+    for (const auto& account : seed.accounts) {
+        deviceCount[account.name] = account.devices.size();
+        for (const auto& device : account.devices) {
+            DeviceState state = deviceStateAt(device, 0, 0);
+            classes.insert(ageClass(state));
+            fixes.insert(state.gpsAge.has_value());
+            EXPECT_GE(device.serial.size(), 11u) << device.serial;
+            silent += static_cast<int>(device.silentCameras.size());
+        }
+    }
+    EXPECT_EQ(deviceCount["demo"], 3u);
+    EXPECT_EQ(deviceCount["solo"], 1u);
+    EXPECT_EQ(classes,
+              (std::set<std::string>{"active", "seen seconds ago", "seen days ago", "never seen"}));
+    EXPECT_EQ(fixes, (std::set<bool>{false, true}));
+    EXPECT_EQ(silent, 1);
+}
+
+TEST(ShippedDataTest, ClipsMakeFullAndPartialMoments) {
+    // Grouped as the app's four-camera list groups them: within 34 s of a moment's first clip.
+    std::set<std::size_t> momentSizes;
+    for (const auto& account : shippedSeed().accounts) {
+        std::map<std::pair<std::string, std::int64_t>, std::set<int>> moments;
+        for (const auto& clip : account.clips) {
+            auto moment = std::find_if(moments.begin(), moments.end(), [&](const auto& m) {
+                return m.first.first == clip.deviceId &&
+                       std::abs(m.first.second - clip.timestamp) < 35;
+            });
+            if (moment == moments.end())
+                moment = moments.insert({{clip.deviceId, clip.timestamp}, {}}).first;
+            moment->second.insert(clip.cam);
+        }
+        for (const auto& [start, cams] : moments)
+            momentSizes.insert(cams.size());
+    }
+    EXPECT_TRUE(momentSizes.count(4));
+    EXPECT_TRUE(momentSizes.count(1) || momentSizes.count(2) || momentSizes.count(3));
+}
+
+TEST(DeviceStateTest, AgesAndPositionsFollowTheClock) {
+    DeviceSeed reporting;
+    reporting.position = LatLng{48.0, 11.0};
+    reporting.lastSeen = 0;
+    reporting.reportEvery = 10;
+    reporting.fixBeforeSeen = 2;
+    reporting.roamRadius = 0.01;
+    DeviceSeed parked;
+    parked.position = LatLng{48.1, 11.1};
+    parked.lastSeen = 420;
+
+    const double started = 1'800'000'000;
+    for (double later : {0.0, 7.0, 30.0, 3600.0}) {
+        DeviceState state = deviceStateAt(reporting, started, started + later);
+        ASSERT_TRUE(state.age);
+        EXPECT_LT(*state.age, 10) << later;
+        EXPECT_EQ(state.gpsAge, *state.age + 2);
+
+        DeviceState idle = deviceStateAt(parked, started, started + later);
+        EXPECT_EQ(idle.age, 420 + static_cast<std::int64_t>(later));
+        EXPECT_FALSE(idle.gpsAge);
+        EXPECT_EQ(idle.position->lat, 48.1);
+    }
+    auto here = deviceStateAt(reporting, started, started).position;
+    auto there = deviceStateAt(reporting, started, started + 30).position;
+    EXPECT_NE(std::pair(here->lat, here->lng), std::pair(there->lat, there->lng));
+}
+
+class WorldTest : public ::testing::Test {
+  protected:
+    World makeWorld() {
+        return World(shippedSeed(), dir.path() / "accounts.json", clock.clock(), {},
+                     {[this](const Clip& clip) { placed.push_back(clip); },
+                      [this](const std::set<std::string>& tokens, const std::string& message) {
+                          for (const auto& token : tokens)
+                              pushed.push_back(token + ": " + message);
+                      }});
+    }
+
+    TempDir dir;
+    ManualClock clock;
+    std::vector<Clip> placed;
+    std::vector<std::string> pushed;
+};
+
+TEST_F(WorldTest, SignsInByNameOrEmailInAnyLetterCase) {
+    World world = makeWorld();
+    for (const char* user : {"demo", "DEMO", "demo@example.com", "Demo@Example.com"})
+        EXPECT_EQ(world.signIn(user, "demo"), "demo") << user;
+    EXPECT_FALSE(world.signIn("demo", "DEMO"));
+    EXPECT_FALSE(world.signIn("", ""));
+}
+
+TEST_F(WorldTest, EveryListedClipIsPlaced) {
+    World world = makeWorld();
+    EXPECT_EQ(placed.size(), world.videos("demo").size() + world.videos("solo").size());
+}
+
+TEST_F(WorldTest, AccountsWithoutADeviceCannotRecord) {
+    World world = makeWorld();
+    ASSERT_EQ(world.createAccount({"new", "", "", "", "", "", "new@example.com", "pw", "0"}), "");
+    EXPECT_EQ(world.requestManualVideo("new"), ManualVideo::NoDevice);
+    EXPECT_TRUE(world.devices("new").empty());
+}
+
+TEST_F(WorldTest, AlertsArrivePerIntervalAndNoFloodAfterALongPause) {
+    World world = makeWorld();
+    world.rememberToken("demo", "T1");
+    world.rememberToken("solo", "T2");
+    std::size_t start = world.alerts("demo").size();
+
+    clock.advance(WorldTiming{}.alertInterval * 2);
+    world.settle();
+    EXPECT_EQ(world.alerts("demo").size(), start + 2);
+    ASSERT_EQ(pushed.size(), 2u) << "the solo account has no reporting unit";
+    EXPECT_EQ(pushed[0].rfind("T1: ", 0), 0u);
+    EXPECT_NE(world.alerts("demo")[0].type, world.alerts("demo")[1].type);
+
+    clock.advance(WorldTiming{}.alertInterval * 1000);
+    world.settle();
+    EXPECT_LE(world.alerts("demo").size(), start + 2 + 6);
+}
+
+}  // namespace
+}  // namespace demo
