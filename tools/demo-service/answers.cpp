@@ -102,6 +102,7 @@ std::string alertsAnswer(const std::vector<AlertRecord>& alerts, double now) {
     Xml xml = successStart();
     xml.open("alerts");
     for (const auto& alert : alerts) {
+        // `id` names the unit: the app's alert map shows it on the pin.
         xml.open("alert")
             .leaf("id", alert.device->id)
             .leaf("alert_types_id", alert.type->id)
