@@ -175,10 +175,6 @@ Service::~Service() {
     stop();
 }
 
-World& Service::world() {
-    return impl_->world;
-}
-
 Ports Service::start() {
     Impl& s = *impl_;
     Ports ports;

@@ -41,8 +41,6 @@ class Service {
     // Ends every listener, connection and background thread.
     void stop();
 
-    World& world();
-
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
