@@ -154,7 +154,7 @@ struct StreamServer::Impl {
     void acceptLoop();
     void reapFinishedClients();
     void serve(Client& client, int fd);
-    bool readRequest(int fd, std::string& serial);
+    bool receiveRequest(int fd, std::string& serial);
     void stream(int fd, const std::string& serial);
     // Waits until `when`; false when the server stops first.
     bool waitUntil(Clock::time_point when);
@@ -244,7 +244,7 @@ void StreamServer::Impl::reapFinishedClients() {
 
 void StreamServer::Impl::serve(Client& client, int fd) {
     setOption(fd, SOL_SOCKET, SO_RCVTIMEO, timeval{kRequestTimeoutSeconds, 0});
-    if (std::string serial; readRequest(fd, serial))
+    if (std::string serial; receiveRequest(fd, serial))
         stream(fd, serial);
     else
         drainForOrderlyClose(fd);
@@ -254,7 +254,7 @@ void StreamServer::Impl::serve(Client& client, int fd) {
     client.done = true;
 }
 
-bool StreamServer::Impl::readRequest(int fd, std::string& serial) {
+bool StreamServer::Impl::receiveRequest(int fd, std::string& serial) {
     unsigned char prefixBytes[kPrefixSize];
     if (!receiveAll(fd, prefixBytes, sizeof prefixBytes)) {
         log.write("STREAM refused: no request");
@@ -274,7 +274,7 @@ bool StreamServer::Impl::readRequest(int fd, std::string& serial) {
         log.write("STREAM refused: request cut short");
         return false;
     }
-    const auto request = demo::readRequest(block);
+    const auto request = readRequest(block);
     if (const auto* why = std::get_if<std::string>(&request)) {
         log.write("STREAM refused: " + *why + ": " + printable(block.substr(0, block.find('\0'))));
         return false;
