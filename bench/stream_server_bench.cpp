@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <stdexcept>
@@ -21,17 +22,16 @@ namespace {
 constexpr double kTargetFramesPerSecond = 30;  // each frame carries the four cameras
 const std::string kSerial = "WX12345678901";
 
-double processCpuSeconds() {
+double cpuSeconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void reportFrames(benchmark::State& state) {
-    const auto frames = static_cast<double>(state.iterations());
-    state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    state.counters["x_target"] =
-        benchmark::Counter(frames / kTargetFramesPerSecond, benchmark::Counter::kIsRate);
+void reportFrames(benchmark::State& state, double seconds) {
+    const double framesPerSecond = static_cast<double>(state.iterations()) / seconds;
+    state.counters["frames_per_s"] = framesPerSecond;
+    state.counters["x_target"] = framesPerSecond / kTargetFramesPerSecond;
 }
 
 // One iteration makes the four pictures of one frame, the clock moving on 1/30 s each time,
@@ -39,12 +39,14 @@ void reportFrames(benchmark::State& state) {
 void BM_FourCameraPictures(benchmark::State& state) {
     demo::CameraPictures pictures({});
     double seconds = 1.7e9;
+    const double cpuBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
         for (int camera = 1; camera <= 4; ++camera)
             benchmark::DoNotOptimize(pictures.picture(kSerial, camera, seconds));
         seconds += 1 / kTargetFramesPerSecond;
     }
-    reportFrames(state);
+    // Frames per second of one core's time.
+    reportFrames(state, cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuBefore);
 }
 BENCHMARK(BM_FourCameraPictures)->Unit(benchmark::kMillisecond);
 
@@ -88,26 +90,31 @@ class StreamClient {
     std::string buffer_;
 };
 
-// A client reads frames as fast as the server sends them. At that rate the moving cameras
-// often show the same moment twice, so their cached picture goes out again; the figure above
-// is the one with every picture made anew. `cores` is the CPU time of server and client
-// together over the wall time.
+// A client reads frames from the server, paced at the argument's rate (0: as fast as the
+// server sends them). Unpaced, the moving cameras often show the same moment twice and their
+// cached picture goes out again; the figure above is the one with every picture made anew.
+// `cores` is the CPU time of server and client together over the wall time.
 void BM_StreamEndToEnd(benchmark::State& state) {
+    const int fps = state.range(0) == 0 ? 1'000'000 : static_cast<int>(state.range(0));
     demo::AccessLog log;
     demo::CameraPictures pictures({});
-    demo::StreamServer server({.fps = 1'000'000, .fault = demo::Fault::None}, pictures, log);
+    demo::StreamServer server({.fps = fps, .fault = demo::Fault::None}, pictures, log);
     StreamClient client(server.start("127.0.0.1", 0));
     std::size_t bytes = 0;
-    const double cpuBefore = processCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    const double cpuBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state)
         bytes += client.readFrame();
-    const double cpu = processCpuSeconds() - cpuBefore;
-    reportFrames(state);
+    const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    reportFrames(state, wall);
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    state.counters["cores"] = benchmark::Counter(cpu, benchmark::Counter::kIsRate);
+    state.counters["cores"] = cpu / wall;
     server.stop();
 }
-BENCHMARK(BM_StreamEndToEnd)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamEndToEnd)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamEndToEnd)->Arg(30)->Iterations(60)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
