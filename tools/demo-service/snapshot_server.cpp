@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -15,6 +16,7 @@ struct SnapshotServer::Impl {
     AccessLog& log;
     httplib::Server server;
     std::thread listener;
+    std::atomic<bool> listenerEnded{false};
 
     void addRoutes();
     void serveSnapshot(const httplib::Request& request, httplib::Response& response);
@@ -64,9 +66,12 @@ int SnapshotServer::start(const std::string& bind, int port) {
     if (bound < 0 || (port != 0 && !server.bind_to_port(bind, port)))
         throw std::runtime_error("snapshot server: cannot listen on " + bind + ":" +
                                  std::to_string(port));
-    impl_->listener = std::thread([&server] { server.listen_after_bind(); });
+    impl_->listener = std::thread([impl = impl_.get()] {
+        impl->server.listen_after_bind();
+        impl->listenerEnded = true;
+    });
     // stop() only reaches a server that is already running.
-    while (!server.is_running())
+    while (!server.is_running() && !impl_->listenerEnded)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return bound;
 }
