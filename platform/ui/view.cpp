@@ -33,6 +33,9 @@ void View::setAlpha(double alpha) {
 void View::setBackgroundColor(Color color) {
     assignChanged(backgroundColor_, color);
 }
+void View::setCornerRadius(double radius) {
+    assignChanged(cornerRadius_, radius);
+}
 void View::setUserInteractionEnabled(bool enabled) {
     assignChanged(userInteractionEnabled_, enabled);
 }

@@ -40,6 +40,8 @@ class View : public std::enable_shared_from_this<View> {
     void setAlpha(double alpha);
     const Color& backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(Color color);
+    double cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(double radius);
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled);
 
@@ -71,6 +73,7 @@ class View : public std::enable_shared_from_this<View> {
     bool hidden_ = false;
     double alpha_ = 1.0;
     Color backgroundColor_ = Color::clear();
+    double cornerRadius_ = 0;
     bool userInteractionEnabled_ = true;
     std::vector<std::shared_ptr<View>> subviews_;
     View* superview_ = nullptr;
@@ -189,6 +192,13 @@ class TextField : public View {
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     TextFieldDelegate* delegate_ = nullptr;
+};
+
+// A multi-line text entry; editing events reach the same delegate as a field's.
+class TextView : public TextField {
+  public:
+    using TextField::TextField;
+    const char* kind() const override { return "textview"; }
 };
 
 class ImageView : public View {

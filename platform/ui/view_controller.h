@@ -66,6 +66,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
     virtual void viewWillDisappear(bool /*animated*/) {}
     virtual void viewDidDisappear(bool /*animated*/) {}
 
+    // Whether the view lies under the navigation bar (the default) or starts below it.
+    bool extendsUnderTopBar() const { return extendsUnderTopBar_; }
+    void setExtendsUnderTopBar(bool extends) { extendsUnderTopBar_ = extends; }
+
     const std::string& title() const { return navigationItem_.title(); }
     void setTitle(std::string title) { navigationItem_.setTitle(std::move(title)); }
     NavigationItem& navigationItem() { return navigationItem_; }
@@ -99,6 +103,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
     std::shared_ptr<ViewController> presented_;
     ViewController* presenting_ = nullptr;
     bool beingDismissed_ = false;
+    bool extendsUnderTopBar_ = true;
     Scope scope_;
 };
 

@@ -2,12 +2,17 @@
 
 #include "platform/ui/layout.h"
 #include "resources/layouts/login_layouts.h"
+#include "resources/layouts/menu_layouts.h"
+#include "resources/layouts/registration_layouts.h"
 
 namespace resources {
 
 void registerLayouts() {
     platform::ui::registerLayout("ViewController_iPhone", buildLoginPhone);
     platform::ui::registerLayout("ViewController_iPad", buildLoginTablet);
+    platform::ui::registerLayout("MainMenuViewController", buildMainMenu);
+    platform::ui::registerLayout("NewAccountViewController", buildRegistrationPhone);
+    platform::ui::registerLayout("NewAccViewCntrlr_iPad", buildRegistrationTablet);
 }
 
 }  // namespace resources

@@ -8,6 +8,10 @@
 
 namespace resources {
 
+// The app's palette.
+inline const platform::ui::Color kTint = platform::ui::Color::rgb(0, 122, 255);
+inline const platform::ui::Color kGroupedBackground = platform::ui::Color::rgb(242, 242, 247);
+
 std::shared_ptr<platform::ui::View> makeView(platform::ui::Rect frame, std::string identifier,
                                              platform::ui::Color background);
 std::shared_ptr<platform::ui::Label> makeLabel(platform::ui::Rect frame, std::string identifier,

@@ -1,0 +1,79 @@
+#include "app/main_menu_view_controller.h"
+
+#include "app/app_delegate.h"
+#include "platform/log.h"
+#include "platform/ui/navigation_controller.h"
+
+using namespace platform::ui;
+
+MainMenuViewController::MainMenuViewController(std::string nibName)
+    : platform::ui::ViewController(std::move(nibName)) {}
+
+void MainMenuViewController::viewDidLoad() {
+    mainMenuTBVw = view().find<TableView>("mainMenuTBVw");
+    mainMenuTBVw->setBackgroundColor(Color::clear());
+    mainMenuTBVw->setDelegate(this);
+    mainMenuTBVw->setDataSource(this);
+    navigationItem().setHidesBackButton(true);
+    setTitle("Menu");
+    setExtendsUnderTopBar(false);
+}
+
+void MainMenuViewController::viewDidAppear(bool) {
+    mainMenuTBVw->reloadData();
+}
+
+int MainMenuViewController::tableViewNumberOfRowsInSection(TableView&, int) {
+    return static_cast<int>(menuTableData.size());
+}
+
+std::shared_ptr<TableViewCell> MainMenuViewController::tableViewCellForRowAtIndexPath(
+    TableView& tableView, IndexPath indexPath) {
+    static const std::string kCellIdentifier = "CellIdentifier";
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    if (!cell)
+        cell = std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, kCellIdentifier);
+    cell->textLabel().setText(menuTableData[indexPath.row]);
+    cell->setAccessoryType(AccessoryType::DisclosureIndicator);
+    return cell;
+}
+
+double MainMenuViewController::tableViewHeightForRowAtIndexPath(TableView&, IndexPath) {
+    return 50;
+}
+
+double MainMenuViewController::tableViewHeightForFooterInSection(TableView&, int) {
+    return 0.01;
+}
+
+void MainMenuViewController::tableViewDidSelectRowAtIndexPath(TableView& tableView,
+                                                              IndexPath indexPath) {
+    // Rows whose screens are not in the app yet do nothing.
+    if (indexPath.row == 8)
+        logout();
+    tableView.deselectRowAtIndexPath(indexPath, true);
+}
+
+bool MainMenuViewController::isVisible() const {
+    auto* stack = navigationController();
+    return stack != nullptr &&
+           dynamic_cast<MainMenuViewController*>(stack->visibleViewController()) != nullptr;
+}
+
+void MainMenuViewController::logout() {
+    auto* app = AppDelegate::shared();
+    app->loggedPassword = "";
+    app->saveSettings();
+    navigationController()->popViewControllerAnimated(true);
+}
+
+void MainMenuViewController::requestDidFinish(service::RequestSlot&, const std::string&,
+                                              platform::URLConnection& connection) {
+    platform::logf("unknown response received: %@", connection.tag());
+}
+
+void MainMenuViewController::requestDidFail(service::RequestSlot&, const platform::URLError&,
+                                            platform::URLConnection&) {
+    platform::log("error3");
+    HUD.endProgressWithMessage("Request Error");
+}

@@ -1,0 +1,15 @@
+#include "platform/ui/scroll_view.h"
+
+#include "platform/ui/change_tracker.h"
+
+namespace platform::ui {
+
+void ScrollView::setContentSize(Size size) {
+    assignChanged(contentSize_, size);
+}
+
+void ScrollView::setContentOffset(Point offset, bool) {
+    assignChanged(contentOffset_, offset);
+}
+
+}  // namespace platform::ui
