@@ -7,11 +7,11 @@
 
 // Stand-ins named like the full-screen players the rule looks for by class name.
 class MPMoviePlayerViewController : public platform::ui::ViewController {
-public:
+  public:
     MPMoviePlayerViewController() : ViewController("") {}
 };
 class MPInlineVideoFullscreenViewController : public platform::ui::ViewController {
-public:
+  public:
     MPInlineVideoFullscreenViewController() : ViewController("") {}
 };
 
@@ -21,7 +21,7 @@ using namespace platform::ui;
 using testing_support::HeadlessApp;
 
 class PlainScreen : public platform::ui::ViewController {
-public:
+  public:
     PlainScreen() : platform::ui::ViewController("") {}
 };
 
@@ -52,12 +52,12 @@ TEST(OrientationRule, WendleAllowsLandscapeOnlyForAFullScreenPlayer) {
 
 TEST(OrientationRule, OnlyPortraitWhileThePlayerIsBeingDismissed) {
     class Player : public MPMoviePlayerViewController {
-    public:
+      public:
         AppDelegate* delegate = nullptr;
         std::optional<int> answer;
         void viewWillDisappear(bool) override {
-            answer = delegate->applicationSupportedInterfaceOrientationsForWindow(
-                *delegate->window());
+            answer =
+                delegate->applicationSupportedInterfaceOrientationsForWindow(*delegate->window());
         }
     };
     HeadlessApp app(wendleBrand());
