@@ -1,0 +1,53 @@
+#include "platform/qt/qt_runtime.h"
+
+#include <stdexcept>
+#include <system_error>
+
+namespace platform::qt {
+namespace {
+
+std::filesystem::path makeDocumentsDirectory(const std::filesystem::path& dataDirectory) {
+    const auto documents = dataDirectory / "Documents";
+    std::error_code error;
+    std::filesystem::create_directories(documents, error);
+    if (error)
+        throw std::runtime_error("cannot create " + documents.string() + ": " + error.message());
+    return documents;
+}
+
+}  // namespace
+
+std::filesystem::path QtRuntime::settingsFile(const std::filesystem::path& dataDirectory) {
+    return dataDirectory / "settings.ini";
+}
+
+QtRuntime::QtRuntime(const RuntimeOptions& options)
+    : log_(options.logFile),
+      settings_(settingsFile(options.dataDirectory)),
+      secureStore_(options.keychainService),
+      reachability_(options.serviceURL) {
+    environment_.runLoop = &runLoop_;
+    environment_.network = &network_;
+    environment_.settings = &settings_;
+    environment_.secureStore = &secureStore_;
+    environment_.reachability = &reachability_;
+    environment_.push = &push_;
+    environment_.log = &log_;
+    environment_.documentsDirectory = makeDocumentsDirectory(options.dataDirectory);
+    DeviceInfo& device = environment_.device;
+    if (options.tablet) {
+        device.userInterfaceIdiom = UserInterfaceIdiom::Pad;
+        device.screenWidth = 768;
+        device.screenHeight = 1024;
+    }
+    device.identifierForVendor = installationIdentifier(settings_);
+    setEnvironment(&environment_);
+}
+
+QtRuntime::~QtRuntime() {
+    // Tasks still pending may hold objects that reach the environment when destroyed.
+    runLoop_.discardPending();
+    setEnvironment(nullptr);
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,56 @@
+#pragma once
+// The Qt runtime's services, installed as the current environment for as long as the
+// runtime lives. Made on the main thread once the QApplication exists; one at a time.
+//
+// Under the data directory: settings.ini (the settings store) and Documents/ (the
+// documents directory). The password goes to the keychain, never under it.
+
+#include <filesystem>
+#include <string>
+
+#include "platform/environment.h"
+#include "platform/qt/keychain_secure_store.h"
+#include "platform/qt/qt_network.h"
+#include "platform/qt/qt_push_service.h"
+#include "platform/qt/qt_reachability.h"
+#include "platform/qt/qt_run_loop.h"
+#include "platform/qt/qt_settings_store.h"
+#include "platform/qt/stream_log.h"
+
+namespace platform::qt {
+
+struct RuntimeOptions {
+    std::filesystem::path dataDirectory{};
+    std::filesystem::path logFile{};  // empty: standard error only
+    std::string keychainService{};    // the keychain's service name: the brand's
+    std::string serviceURL{};         // the web service, for the reachability rule
+    bool tablet = false;              // a tablet's idiom and screen instead of a phone's
+};
+
+class QtRuntime {
+  public:
+    // Throws std::runtime_error when the data directory or the log file cannot be made.
+    explicit QtRuntime(const RuntimeOptions& options);
+    ~QtRuntime();
+    QtRuntime(const QtRuntime&) = delete;
+    QtRuntime& operator=(const QtRuntime&) = delete;
+
+    Environment& environment() { return environment_; }
+    QtRunLoop& runLoop() { return runLoop_; }
+    QtSettingsStore& settings() { return settings_; }
+    KeychainSecureStore& secureStore() { return secureStore_; }
+
+    static std::filesystem::path settingsFile(const std::filesystem::path& dataDirectory);
+
+  private:
+    StreamLog log_;
+    QtRunLoop runLoop_;
+    QtNetwork network_;
+    QtSettingsStore settings_;
+    KeychainSecureStore secureStore_;
+    QtReachability reachability_;
+    QtPushService push_;
+    Environment environment_;
+};
+
+}  // namespace platform::qt
