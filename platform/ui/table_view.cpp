@@ -31,6 +31,12 @@ void layoutCellContent(TableViewCell& cell) {
             cell.textLabel().setFrame({x, 0, w, h});
             break;
         case TableViewCellStyle::Subtitle:
+            // Without a subtitle the title sits in the middle of the row.
+            if (cell.detailTextLabel().text().empty()) {
+                cell.textLabel().setFrame({x, 0, w, h});
+                cell.detailTextLabel().setFrame({x, h, w, 0});
+                break;
+            }
             cell.textLabel().setFrame({x, 0, w, h * 0.55});
             cell.detailTextLabel().setFrame({x, h * 0.55, w, h * 0.45});
             break;
