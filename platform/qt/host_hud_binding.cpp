@@ -1,0 +1,35 @@
+// Binding of the progress overlay and the transient notice.
+
+#include "platform/qt/host_bindings.h"
+#include "platform/qt/widgets/hud_widget.h"
+
+namespace platform::qt {
+namespace {
+
+class HudBinding : public BindingOf<HudWidget> {
+  public:
+    bool isShown(const ui::View& node) const override {
+        return static_cast<const ui::ProgressHUD&>(node).isShowing();
+    }
+    // A progress overlay holds the user off what it covers; a notice does not.
+    bool passesInput(const ui::View& node) const override {
+        return Binding::passesInput(node) || static_cast<const ui::ProgressHUD&>(node).isNotice();
+    }
+
+    void apply(ui::View& node) override {
+        auto& hud = static_cast<ui::ProgressHUD&>(node);
+        applyBackground(view(), hud);
+        view().setLook({hud.mode() == ui::ProgressHUDMode::Indeterminate,
+                        QString::fromStdString(hud.labelText()),
+                        QString::fromStdString(hud.detailsLabelText()), hud.margin(),
+                        hud.yOffset()});
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Binding> bindHud(ui::ProgressHUD&) {
+    return std::make_unique<HudBinding>();
+}
+
+}  // namespace platform::qt

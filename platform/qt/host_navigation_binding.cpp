@@ -1,0 +1,134 @@
+// Binding of the navigation stack's view: the bar, and under it the top screen's view.
+
+#include "platform/qt/host_bindings.h"
+#include "platform/qt/host_style.h"
+#include "platform/qt/widgets/navigation_bar.h"
+
+namespace platform::qt {
+namespace {
+
+BarItemLook itemLook(const ui::BarButtonItem& item) {
+    BarItemLook look{QString::fromStdString(item.title), std::nullopt, false, item.enabled};
+    switch (item.systemItem) {
+        case ui::BarButtonSystemItem::None:
+            break;
+        case ui::BarButtonSystemItem::Refresh:
+            look.icon = Icon::Refresh;
+            break;
+        case ui::BarButtonSystemItem::Trash:
+            look.icon = Icon::Trash;
+            break;
+        case ui::BarButtonSystemItem::Add:
+            look.icon = Icon::Add;
+            break;
+        case ui::BarButtonSystemItem::Action:
+            look.icon = Icon::Action;
+            break;
+        case ui::BarButtonSystemItem::Done:
+            look.title = QStringLiteral("Done");
+            look.bold = true;
+            break;
+        case ui::BarButtonSystemItem::Cancel:
+            look.title = QStringLiteral("Cancel");
+            break;
+    }
+    return look;
+}
+
+// Runs a bar item's action; a copy, since the action may replace the items.
+void trigger(const std::weak_ptr<ui::BarButtonItem>& weakItem) {
+    const auto item = weakItem.lock();
+    if (!item || !item->enabled || !item->action)
+        return;
+    const auto action = item->action;
+    action();
+}
+
+// The items the bar's buttons stand for, as last shown.
+struct ShownItems {
+    std::weak_ptr<ui::BarButtonItem> left;
+    std::vector<std::weak_ptr<ui::BarButtonItem>> right;
+};
+
+class NavigationBinding : public BindingOf<ViewWidget> {
+  public:
+    NavigationBinding(ui::NavigationController& navigation, HostContext& context)
+        : navigation_(navigation.weak_from_this()),
+          bar_(new NavigationBar(&view())),
+          content_(new ViewWidget(&view())) {
+        // The handlers hold what they need themselves: the bar may outlive the binding.
+        bar_->onBack = [weak = navigation_, &context] {
+            if (auto navigation = std::static_pointer_cast<ui::NavigationController>(weak.lock()))
+                navigation->popViewControllerAnimated(true);
+            context.requestSync();
+        };
+        bar_->onLeft = [items = items_, &context] {
+            trigger(items->left);
+            context.requestSync();
+        };
+        bar_->onRight = [items = items_, &context](std::size_t index) {
+            if (index < items->right.size())
+                trigger(items->right[index]);
+            context.requestSync();
+        };
+    }
+
+    QWidget* childHost() const override { return content_; }
+
+    void apply(ui::View& node) override {
+        applyBackground(view(), node);
+        const auto navigation = lockNavigation();
+        auto* top = navigation ? navigation->topViewController() : nullptr;
+        const bool barShown = top != nullptr && !navigation->isNavigationBarHidden();
+        bar_->setVisible(barShown);
+        bar_->setGeometry(0, 0, view().width(), style::kNavigationBarHeight);
+        bar_->raise();
+        // A screen lies under the bar unless it asks to start below it.
+        const int contentTop =
+            barShown && !top->extendsUnderTopBar() ? style::kNavigationBarHeight : 0;
+        content_->setGeometry(0, contentTop, view().width(), view().height() - contentTop);
+        if (barShown)
+            bar_->setLook(barLook(*navigation, *top));
+    }
+
+  private:
+    std::shared_ptr<ui::NavigationController> lockNavigation() const {
+        return std::static_pointer_cast<ui::NavigationController>(navigation_.lock());
+    }
+
+    // Reads the top screen's item; keeps the items the bar's buttons stand for.
+    BarLook barLook(const ui::NavigationController& navigation, ui::ViewController& top) {
+        auto& item = top.navigationItem();
+        BarLook look;
+        look.title = QString::fromStdString(item.title());
+        items_->left = item.leftBarButtonItem();
+        const auto& stack = navigation.viewControllers();
+        if (item.leftBarButtonItem()) {
+            look.left = itemLook(*item.leftBarButtonItem());
+        } else if (stack.size() > 1 && !item.hidesBackButton()) {
+            look.backTitle = QString::fromStdString(stack[stack.size() - 2]->title());
+        }
+        items_->right.clear();
+        for (const auto& right : item.rightBarButtonItems()) {
+            if (!right)
+                continue;
+            look.right.push_back(itemLook(*right));
+            items_->right.push_back(right);
+        }
+        return look;
+    }
+
+    std::weak_ptr<ui::ViewController> navigation_;
+    NavigationBar* bar_;
+    ViewWidget* content_;
+    std::shared_ptr<ShownItems> items_ = std::make_shared<ShownItems>();
+};
+
+}  // namespace
+
+std::unique_ptr<Binding> bindNavigation(ui::NavigationController& navigation,
+                                        HostContext& context) {
+    return std::make_unique<NavigationBinding>(navigation, context);
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,95 @@
+// Bindings of the scrolling views: tables, their rows, and plain scroll views.
+
+#include "platform/qt/host_bindings.h"
+#include "platform/qt/host_style.h"
+#include "platform/qt/widgets/cell_widget.h"
+#include "platform/qt/widgets/scroll_widget.h"
+
+namespace platform::qt {
+namespace {
+
+class TableBinding : public BindingOf<ScrollWidget> {
+  public:
+    TableBinding(ui::TableView& table, HostContext& context) {
+        auto node = table.weak_from_this();
+        view().onScroll = [node, &context](qreal offset) {
+            if (auto table = lockNode<ui::TableView>(node))
+                table->setContentOffset(offset);
+            context.requestSync();
+        };
+        view().onTap = [node, &context](QPointF point) {
+            if (auto table = lockNode<ui::TableView>(node)) {
+                if (auto row = rowAt(*table, point))
+                    table->userDidTapRow(*row);
+            }
+            context.requestSync();
+        };
+    }
+
+    QWidget* childHost() const override { return view().content(); }
+
+    void apply(ui::View& node) override {
+        auto& table = static_cast<ui::TableView&>(node);
+        applyBackground(view(), table);
+        view().setContent(table.contentOffset(), table.contentHeight());
+    }
+
+  private:
+    static std::optional<ui::IndexPath> rowAt(const ui::TableView& table, QPointF point) {
+        for (const auto& path : table.allIndexPaths()) {
+            const ui::Rect rect = table.rectForRowAtIndexPath(path);
+            if (point.y() >= rect.y && point.y() < rect.y + rect.height)
+                return path;
+        }
+        return std::nullopt;
+    }
+};
+
+class CellBinding : public BindingOf<CellWidget> {
+  public:
+    void apply(ui::View& node) override {
+        auto& cell = static_cast<ui::TableViewCell&>(node);
+        // Rows are white unless their screen colours them.
+        const ui::Color background = cell.backgroundColor();
+        view().setBackground(background.alpha == 0 ? style::kCellBackground
+                                                   : style::toQColor(background));
+        view().setAccessory(cell.accessoryType());
+        view().setSelected(cell.isSelected());
+        view().setHighlightable(cell.selectionStyle() != ui::SelectionStyle::None);
+        // The separator starts under the text, as the row's style placed it.
+        view().setSeparatorInset(cell.textLabel().frame().x);
+    }
+};
+
+class ScrollViewBinding : public BindingOf<ScrollWidget> {
+  public:
+    ScrollViewBinding(ui::ScrollView& scrollView, HostContext& context) {
+        view().onScroll = [node = scrollView.weak_from_this(), &context](qreal offset) {
+            if (auto scrollView = lockNode<ui::ScrollView>(node))
+                scrollView->setContentOffset({scrollView->contentOffset().x, offset});
+            context.requestSync();
+        };
+    }
+
+    QWidget* childHost() const override { return view().content(); }
+
+    void apply(ui::View& node) override {
+        auto& scrollView = static_cast<ui::ScrollView&>(node);
+        applyBackground(view(), scrollView);
+        view().setContent(scrollView.contentOffset().y, scrollView.contentSize().height);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Binding> bindScrollView(ui::ScrollView& scrollView, HostContext& context) {
+    return std::make_unique<ScrollViewBinding>(scrollView, context);
+}
+std::unique_ptr<Binding> bindTable(ui::TableView& table, HostContext& context) {
+    return std::make_unique<TableBinding>(table, context);
+}
+std::unique_ptr<Binding> bindCell(ui::TableViewCell&) {
+    return std::make_unique<CellBinding>();
+}
+
+}  // namespace platform::qt

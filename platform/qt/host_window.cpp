@@ -1,0 +1,148 @@
+#include "platform/qt/host_window.h"
+
+#include <QIcon>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+
+#include "platform/qt/host_style.h"
+#include "platform/qt/host_tree.h"
+#include "platform/qt/widgets/alert_overlay.h"
+#include "platform/qt/widgets/launch_view.h"
+#include "platform/qt/widgets/view_widget.h"
+#include "platform/ui/change_tracker.h"
+
+namespace platform::qt {
+namespace {
+
+// How often the host looks for model changes made outside its own input handling
+// (timers, network events).
+constexpr int kPollMilliseconds = 30;
+
+}  // namespace
+
+HostWindow::HostWindow(QSize points, QString windowTitle, QWidget* parent)
+    : QWidget(parent),
+      content_(new ViewWidget(this)),
+      alert_(new AlertOverlay(this)),
+      launch_(new LaunchView(windowTitle, this)),
+      tree_(std::make_unique<HostTree>(content_, context_)) {
+    setFixedSize(points);
+    setWindowTitle(windowTitle);
+    setWindowIcon(QIcon(QPixmap::fromImage(brandIcon(256))));
+    setFont(style::font(17));
+    for (QWidget* layer : {static_cast<QWidget*>(content_), static_cast<QWidget*>(alert_),
+                           static_cast<QWidget*>(launch_)})
+        layer->setGeometry(rect());
+    content_->hide();
+    alert_->hide();
+    context_.requestSync = [this] { requestSync(); };
+    alert_->onButton = [this](int index) {
+        // Only the alert the user sees takes the tap.
+        ui::Window* window = application_ != nullptr ? application_->window() : nullptr;
+        if (window != nullptr && window == window_ && window->visibleAlert() == shownAlert_ &&
+            shownAlert_ != nullptr)
+            window->visibleAlert()->dismissWithClickedButtonIndex(index);
+        requestSync();
+    };
+    QObject::connect(&poll_, &QTimer::timeout, this, [this] { syncIfChanged(); });
+    poll_.start(kPollMilliseconds);
+}
+
+HostWindow::~HostWindow() = default;
+
+void HostWindow::present(ui::Application& application) {
+    application_ = &application;
+    syncNow();
+}
+
+void HostWindow::requestSync() {
+    if (syncPending_)
+        return;
+    syncPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        syncPending_ = false;
+        syncNow();
+    });
+}
+
+void HostWindow::syncIfChanged() {
+    if (ui::changeGeneration() != generation_)
+        syncNow();
+}
+
+void HostWindow::syncNow() {
+    // Read first: what the sync itself sets off counts as a later change.
+    generation_ = ui::changeGeneration();
+    ui::Window* window = application_ != nullptr ? application_->window() : nullptr;
+    if (window != window_) {
+        tree_->clear();
+        window_ = window;
+    }
+    const bool launched = window != nullptr && !window->isHidden();
+    launch_->setVisible(!launched);
+    content_->setVisible(launched);
+    if (!launched) {
+        alert_->hide();
+        return;
+    }
+
+    context_.syncing = true;
+    const QColor background = style::toQColor(window->backgroundColor());
+    content_->setBackground(background.alpha() == 0 ? QColor(Qt::white) : background);
+    tree_->sync(*window);
+    syncAlert(*window);
+    syncFocus();
+    context_.syncing = false;
+}
+
+void HostWindow::syncAlert(ui::Window& window) {
+    shownAlert_ = window.visibleAlert();
+    if (shownAlert_ == nullptr) {
+        alert_->hide();
+        return;
+    }
+    QStringList buttons;
+    for (const auto& title : shownAlert_->buttonTitles())
+        buttons << QString::fromStdString(title);
+    alert_->setLook({QString::fromStdString(shownAlert_->title()),
+                     QString::fromStdString(shownAlert_->message()), buttons});
+    alert_->show();
+    alert_->raise();
+}
+
+void HostWindow::syncFocus() {
+    // The keys go to the alert while one is up, else to the model's editing field.
+    QWidget* wanted = nullptr;
+    if (alert_->isVisibleTo(this)) {
+        wanted = alert_;
+    } else if (auto* field = ui::TextField::currentFirstResponder()) {
+        QWidget* widget = tree_->widgetFor(*field);
+        if (widget != nullptr && widget->isVisibleTo(this))
+            wanted = widget;
+    }
+    QWidget* current = focusWidget();
+    if (wanted != nullptr) {
+        // An entry may hand its focus on to an editor inside it.
+        if (current != wanted && current != wanted->focusProxy())
+            wanted->setFocus(Qt::OtherFocusReason);
+    } else if (qobject_cast<QLineEdit*>(current) != nullptr ||
+               qobject_cast<QPlainTextEdit*>(current) != nullptr) {
+        current->clearFocus();
+    }
+}
+
+QImage HostWindow::screenshot() {
+    syncNow();
+    return grab().toImage();
+}
+
+QWidget* HostWindow::widgetFor(const ui::View& node) const {
+    return tree_->widgetFor(node);
+}
+
+AlertOverlay* HostWindow::alertOverlay() const {
+    return alert_->isVisibleTo(this) ? alert_ : nullptr;
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,169 @@
+#include "platform/qt/widgets/navigation_bar.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "platform/qt/host_style.h"
+
+namespace platform::qt {
+namespace {
+
+constexpr qreal kEdge = 8;
+constexpr qreal kItemPadding = 8;
+constexpr qreal kIconSize = 24;
+constexpr qreal kChevronWidth = 13;
+
+QFont itemFont(bool bold) {
+    return style::font(17, bold ? QFont::DemiBold : QFont::Normal);
+}
+
+QFont titleFont() {
+    return style::font(17, QFont::DemiBold);
+}
+
+// One tappable item of the bar: an icon, a title, or the back chevron with a title.
+class BarButton : public QAbstractButton {
+  public:
+    BarButton(const BarItemLook& look, bool back, QWidget* parent)
+        : QAbstractButton(parent), look_(look), back_(back) {
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setEnabled(look.enabled);
+        setText(look.title);
+        const qreal content =
+            look.icon ? kIconSize
+                      : QFontMetricsF(itemFont(look.bold)).horizontalAdvance(look.title);
+        resize(qCeil(content + (back ? kChevronWidth + 4 : 0) + 2 * kItemPadding),
+               style::kNavigationBarHeight);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor color = isEnabled() ? style::kTint : style::kDisabled;
+        if (isDown())
+            color.setAlphaF(0.3);
+        qreal x = kItemPadding;
+        if (back_) {
+            drawIcon(painter, Icon::ChevronLeft,
+                     QRectF(x - 7, (height() - 26) / 2.0, kChevronWidth + 13, 26), color);
+            x += kChevronWidth + 4;
+        }
+        if (look_.icon) {
+            drawIcon(painter, *look_.icon,
+                     QRectF(x, (height() - kIconSize) / 2, kIconSize, kIconSize), color);
+            return;
+        }
+        painter.setFont(itemFont(look_.bold));
+        painter.setPen(color);
+        painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         look_.title);
+    }
+
+  private:
+    BarItemLook look_;
+    bool back_;
+};
+
+}  // namespace
+
+NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent) {}
+
+void NavigationBar::setLook(const BarLook& look) {
+    if (look == look_)
+        return;
+    look_ = look;
+    rebuild();
+}
+
+void NavigationBar::rebuild() {
+    // Later: the old items may be the ones whose click is being handled.
+    if (leftButton_ != nullptr)
+        rightButtons_.push_back(leftButton_);
+    for (QWidget* button : rightButtons_) {
+        button->hide();
+        button->deleteLater();
+    }
+    leftButton_ = nullptr;
+    rightButtons_.clear();
+
+    if (look_.left) {
+        auto* button = new BarButton(*look_.left, false, this);
+        QObject::connect(button, &QAbstractButton::clicked, this, [this] {
+            if (onLeft)
+                onLeft();
+        });
+        leftButton_ = button;
+    } else if (look_.backTitle) {
+        // A previous title that would run into the screen's own gives way to "Back".
+        QString title = *look_.backTitle;
+        const qreal backEnd = kEdge + kChevronWidth + 4 + kItemPadding +
+                              QFontMetricsF(itemFont(false)).horizontalAdvance(title);
+        const qreal titleStart =
+            (width() - QFontMetricsF(titleFont()).horizontalAdvance(look_.title)) / 2;
+        if (title.isEmpty() || backEnd > titleStart - kEdge)
+            title = QStringLiteral("Back");
+        auto* button = new BarButton({title, std::nullopt, false, true}, true, this);
+        QObject::connect(button, &QAbstractButton::clicked, this, [this] {
+            if (onBack)
+                onBack();
+        });
+        leftButton_ = button;
+    }
+    for (std::size_t i = 0; i < look_.right.size(); ++i) {
+        auto* button = new BarButton(look_.right[i], false, this);
+        QObject::connect(button, &QAbstractButton::clicked, this, [this, i] {
+            if (onRight)
+                onRight(i);
+        });
+        rightButtons_.push_back(button);
+    }
+    for (QWidget* button : rightButtons_)
+        button->show();
+    if (leftButton_ != nullptr)
+        leftButton_->show();
+    layoutItems();
+    update();
+}
+
+void NavigationBar::resizeEvent(QResizeEvent*) {
+    layoutItems();
+}
+
+void NavigationBar::layoutItems() {
+    qreal left = kEdge - kItemPadding;
+    if (leftButton_ != nullptr) {
+        leftButton_->move(qRound(left), 0);
+        left += leftButton_->width();
+    }
+    qreal right = width() - kEdge + kItemPadding;
+    for (QWidget* button : rightButtons_) {
+        right -= button->width();
+        button->move(qRound(right), 0);
+    }
+
+    // Centred in the bar when it fits between the items, else centred in the space left.
+    const QFontMetricsF metrics(titleFont());
+    const qreal titleWidth = metrics.horizontalAdvance(look_.title);
+    const qreal space = qMax<qreal>(0, right - left - 2 * kEdge);
+    const qreal shown = qMin(titleWidth, space);
+    qreal x = (width() - shown) / 2;
+    x = qBound(left + kEdge, x, qMax(left + kEdge, right - kEdge - shown));
+    titleRect_ = QRectF(x, 0, shown, height());
+}
+
+void NavigationBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), style::kBarBackground);
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), QColor(0, 0, 0, 60));
+    const QFont font = titleFont();
+    painter.setFont(font);
+    painter.setPen(style::kText);
+    painter.drawText(
+        titleRect_, Qt::AlignCenter | Qt::TextSingleLine,
+        QFontMetricsF(font).elidedText(look_.title, Qt::ElideRight, titleRect_.width() + 0.5));
+}
+
+}  // namespace platform::qt

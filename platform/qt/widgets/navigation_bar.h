@@ -1,0 +1,57 @@
+#pragma once
+// The navigation bar: the screen's title in the middle, the back button (or a left item)
+// and the right-hand items, as text or system icons.
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/qt/widgets/icons.h"
+
+namespace platform::qt {
+
+struct BarItemLook {
+    QString title;  // shown when there is no icon
+    std::optional<Icon> icon;
+    bool bold = false;
+    bool enabled = true;
+    bool operator==(const BarItemLook&) const = default;
+};
+
+struct BarLook {
+    QString title;
+    // The back button, with the previous screen's title; "Back" when that is empty or long.
+    std::optional<QString> backTitle;
+    std::optional<BarItemLook> left;
+    // The first item is at the right edge, the others follow leftwards.
+    std::vector<BarItemLook> right;
+    bool operator==(const BarLook&) const = default;
+};
+
+class NavigationBar : public QWidget {
+  public:
+    explicit NavigationBar(QWidget* parent = nullptr);
+
+    void setLook(const BarLook& look);
+    const BarLook& look() const { return look_; }
+
+    std::function<void()> onBack;
+    std::function<void()> onLeft;
+    std::function<void(std::size_t index)> onRight;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void rebuild();
+    void layoutItems();
+
+    BarLook look_;
+    QWidget* leftButton_ = nullptr;
+    std::vector<QWidget*> rightButtons_;
+    QRectF titleRect_;
+};
+
+}  // namespace platform::qt

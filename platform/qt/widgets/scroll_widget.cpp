@@ -1,0 +1,146 @@
+#include "platform/qt/widgets/scroll_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "platform/qt/widgets/cell_widget.h"
+
+namespace platform::qt {
+namespace {
+
+// How far a press may move and still be a tap.
+constexpr qreal kTapSlop = 6;
+constexpr int kIndicatorWidth = 3;
+constexpr int kIndicatorMargin = 3;
+
+// The thin bar at the right edge that shows where the content is scrolled to.
+class Indicator : public QWidget {
+  public:
+    explicit Indicator(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 90));
+        painter.drawRoundedRect(QRectF(rect()), width() / 2.0, width() / 2.0);
+    }
+};
+
+}  // namespace
+
+ScrollWidget::ScrollWidget(QWidget* parent)
+    : ViewWidget(parent), content_(new QWidget(this)), indicator_(new Indicator(this)) {
+    indicator_->hide();
+    indicatorTimer_.setSingleShot(true);
+    indicatorTimer_.setInterval(700);
+    QObject::connect(&indicatorTimer_, &QTimer::timeout, indicator_, &QWidget::hide);
+}
+
+void ScrollWidget::setContent(qreal offset, qreal contentHeight) {
+    if (offset == offset_ && contentHeight == contentHeight_)
+        return;
+    const bool moved = offset != offset_;
+    offset_ = offset;
+    contentHeight_ = contentHeight;
+    placeContent();
+    if (moved && contentHeight_ > visibleHeight()) {
+        indicator_->show();
+        indicator_->raise();
+        indicatorTimer_.start();
+    }
+}
+
+void ScrollWidget::placeContent() {
+    content_->setGeometry(0, -qRound(offset_), width(), qMax(height(), qRound(contentHeight_)));
+    const qreal visible = visibleHeight();
+    if (contentHeight_ <= 0 || visible <= 0)
+        return;
+    const qreal length = qMax<qreal>(24, visible * visible / qMax(visible, contentHeight_));
+    const qreal range = qMax<qreal>(1, contentHeight_ - visible);
+    const qreal top = kIndicatorMargin + (visible - length - 2 * kIndicatorMargin) *
+                                             qBound<qreal>(0, offset_ / range, 1);
+    indicator_->setGeometry(width() - kIndicatorWidth - kIndicatorMargin, qRound(top),
+                            kIndicatorWidth, qRound(length));
+}
+
+void ScrollWidget::resizeEvent(QResizeEvent*) {
+    placeContent();
+}
+
+qreal ScrollWidget::visibleHeight() const {
+    QRect visible = rect();
+    for (const QWidget* ancestor = parentWidget(); ancestor != nullptr;
+         ancestor = ancestor->parentWidget()) {
+        visible &= QRect(mapFrom(ancestor, QPoint(0, 0)), ancestor->size());
+        if (ancestor->isWindow())
+            break;
+    }
+    return visible.height();
+}
+
+void ScrollWidget::scrollTo(qreal offset) {
+    const qreal limit = qMax<qreal>(0, contentHeight_ - visibleHeight());
+    const qreal bounded = qBound<qreal>(0, offset, limit);
+    if (bounded != offset_ && onScroll)
+        onScroll(bounded);
+}
+
+void ScrollWidget::setPressedCell(CellWidget* cell) {
+    if (pressedCell_ == cell)
+        return;
+    if (pressedCell_)
+        pressedCell_->setPressed(false);
+    pressedCell_ = cell;
+    if (cell != nullptr)
+        cell->setPressed(true);
+}
+
+void ScrollWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    pressing_ = true;
+    dragging_ = false;
+    pressPoint_ = event->position();
+    pressOffset_ = offset_;
+    // The row under the press lights up, whichever of its parts was hit.
+    QWidget* hit = content_->childAt(content_->mapFrom(this, event->position().toPoint()));
+    while (hit != nullptr && hit->parentWidget() != content_)
+        hit = hit->parentWidget();
+    setPressedCell(dynamic_cast<CellWidget*>(hit));
+}
+
+void ScrollWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressing_)
+        return;
+    const qreal dy = event->position().y() - pressPoint_.y();
+    if (!dragging_ && qAbs(dy) > kTapSlop) {
+        dragging_ = true;
+        setPressedCell(nullptr);
+    }
+    if (dragging_)
+        scrollTo(pressOffset_ - dy);
+}
+
+void ScrollWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressing_)
+        return;
+    pressing_ = false;
+    setPressedCell(nullptr);
+    if (!dragging_ && rect().contains(event->position().toPoint()) && onTap)
+        onTap(event->position() + QPointF(0, offset_));
+}
+
+void ScrollWidget::wheelEvent(QWheelEvent* event) {
+    const QPoint pixels = event->pixelDelta();
+    const qreal dy = !pixels.isNull() ? pixels.y() : event->angleDelta().y() / 120.0 * 48;
+    scrollTo(offset_ - dy);
+}
+
+}  // namespace platform::qt

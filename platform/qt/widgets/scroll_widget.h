@@ -1,0 +1,57 @@
+#pragma once
+// A vertically scrolling box for a table: its content is one child widget moved up by the
+// offset. The user drags or turns the wheel to ask for another offset and taps to pick
+// a point; what the offset becomes is the owner's call (setContent).
+
+#include <QPointF>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+#include "platform/qt/widgets/view_widget.h"
+
+namespace platform::qt {
+
+class CellWidget;
+
+class ScrollWidget : public ViewWidget {
+  public:
+    explicit ScrollWidget(QWidget* parent = nullptr);
+
+    // Where row and header widgets go; its coordinates are the content's.
+    QWidget* content() const { return content_; }
+    void setContent(qreal offset, qreal contentHeight);
+
+    // The user asks for `offset`, already kept within the content.
+    std::function<void(qreal offset)> onScroll;
+    // A tap that did not scroll, at a point of the content.
+    std::function<void(QPointF point)> onTap;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    // The height the user can see: a table may reach below the window's edge.
+    qreal visibleHeight() const;
+    void scrollTo(qreal offset);
+    void placeContent();
+    void setPressedCell(CellWidget* cell);
+
+    QWidget* content_;
+    QWidget* indicator_;
+    QTimer indicatorTimer_;
+    qreal offset_ = 0;
+    qreal contentHeight_ = 0;
+    // The press in progress: where it started, at which offset, whether it became a drag.
+    QPointF pressPoint_;
+    qreal pressOffset_ = 0;
+    bool pressing_ = false;
+    bool dragging_ = false;
+    QPointer<CellWidget> pressedCell_;
+};
+
+}  // namespace platform::qt

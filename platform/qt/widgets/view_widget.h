@@ -1,0 +1,28 @@
+#pragma once
+// A plain view: a rectangle (with rounded corners if asked) filled with its background
+// colour. Presses fall through to the parent, as a view without an action passes
+// touches on.
+
+#include <QColor>
+#include <QWidget>
+
+namespace platform::qt {
+
+class ViewWidget : public QWidget {
+  public:
+    explicit ViewWidget(QWidget* parent = nullptr);
+
+    void setBackground(const QColor& color);
+    const QColor& background() const { return background_; }
+    void setCornerRadius(qreal radius);
+    qreal cornerRadius() const { return cornerRadius_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QColor background_ = Qt::transparent;
+    qreal cornerRadius_ = 0;
+};
+
+}  // namespace platform::qt
