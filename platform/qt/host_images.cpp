@@ -1,6 +1,7 @@
 #include "platform/qt/host_images.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace platform::qt {
 
@@ -12,10 +13,14 @@ QImage namedImage(const std::string& name) {
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
+    // The pictures of resources/images; a double-density one ("name@2x.png") is preferred
+    // and drawn at half its pixels.
+    QString base = key;
+    base.remove(QRegularExpression(QStringLiteral("\\.(png|jpg)$")));
     QImage image;
-    // The resources of resources/images, built into the program under ":/images".
-    for (const char* suffix : {"", ".png", ".jpg"}) {
-        if (image.load(QStringLiteral(":/images/") + key + QLatin1String(suffix)))
+    for (const QString& file : {base + QStringLiteral("@2x.png"), base + QStringLiteral(".png"),
+                                base + QStringLiteral(".jpg")}) {
+        if (image.load(QStringLiteral(TRACKER_IMAGES_DIR "/") + file))
             break;
     }
     cache.insert(key, image);

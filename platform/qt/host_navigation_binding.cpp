@@ -54,8 +54,8 @@ class NavigationBinding : public BindingOf<ViewWidget> {
   public:
     NavigationBinding(ui::NavigationController& navigation, HostContext& context)
         : navigation_(navigation.weak_from_this()),
-          bar_(new NavigationBar(&view())),
-          content_(new ViewWidget(&view())) {
+          content_(new ViewWidget(&view())),
+          bar_(new NavigationBar(&view())) {
         // The handlers hold what they need themselves: the bar may outlive the binding.
         bar_->onBack = [weak = navigation_, &context] {
             if (auto navigation = std::static_pointer_cast<ui::NavigationController>(weak.lock()))
@@ -82,7 +82,6 @@ class NavigationBinding : public BindingOf<ViewWidget> {
         const bool barShown = top != nullptr && !navigation->isNavigationBarHidden();
         bar_->setVisible(barShown);
         bar_->setGeometry(0, 0, view().width(), style::kNavigationBarHeight);
-        bar_->raise();
         // A screen lies under the bar unless it asks to start below it.
         const int contentTop =
             barShown && !top->extendsUnderTopBar() ? style::kNavigationBarHeight : 0;
@@ -119,8 +118,8 @@ class NavigationBinding : public BindingOf<ViewWidget> {
     }
 
     std::weak_ptr<ui::ViewController> navigation_;
-    NavigationBar* bar_;
     ViewWidget* content_;
+    NavigationBar* bar_;  // made last: it lies over the screen
     std::shared_ptr<ShownItems> items_ = std::make_shared<ShownItems>();
 };
 

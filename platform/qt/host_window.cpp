@@ -107,8 +107,10 @@ void HostWindow::syncAlert(ui::Window& window) {
         buttons << QString::fromStdString(title);
     alert_->setLook({QString::fromStdString(shownAlert_->title()),
                      QString::fromStdString(shownAlert_->message()), buttons});
-    alert_->show();
-    alert_->raise();
+    if (alert_->isHidden()) {
+        alert_->show();
+        alert_->raise();
+    }
 }
 
 void HostWindow::syncFocus() {

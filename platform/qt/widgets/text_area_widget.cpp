@@ -18,6 +18,10 @@ TextAreaWidget::TextAreaWidget(QWidget* parent)
     editor_->setFont(style::font(17));
     editor_->setPalette(entryPalette(editor_->palette()));
     editor_->viewport()->setAutoFillBackground(false);
+    // As on a phone: no scroll bars, and Tab moves on rather than typing a tab.
+    editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_->setTabChangesFocus(true);
     editor_->installEventFilter(this);
     setFocusProxy(editor_);
     QObject::connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
