@@ -31,8 +31,7 @@ HostWindow::HostWindow(QSize points, QString windowTitle, QWidget* parent)
     setWindowTitle(windowTitle);
     setWindowIcon(QIcon(QPixmap::fromImage(brandIcon(256))));
     setFont(style::font(17));
-    for (QWidget* layer : {static_cast<QWidget*>(content_), static_cast<QWidget*>(alert_),
-                           static_cast<QWidget*>(launch_)})
+    for (QWidget* layer : std::initializer_list<QWidget*>{content_, alert_, launch_})
         layer->setGeometry(rect());
     content_->hide();
     alert_->hide();

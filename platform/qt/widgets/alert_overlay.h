@@ -21,8 +21,6 @@ class AlertOverlay : public QWidget {
 
     void setLook(const AlertLook& look);
     const AlertLook& look() const { return look_; }
-    // The card as drawn, in the overlay's coordinates.
-    QRect cardRect() const { return card_; }
 
     std::function<void(int buttonIndex)> onButton;
 

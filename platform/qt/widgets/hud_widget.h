@@ -23,8 +23,6 @@ class HudWidget : public ViewWidget {
     explicit HudWidget(QWidget* parent = nullptr);
 
     void setLook(const HudLook& look);
-    // The box as drawn, in the widget's coordinates.
-    QRectF boxRect() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +35,8 @@ class HudWidget : public ViewWidget {
   private:
     struct Layout;
     Layout layout() const;
+    // The box as drawn, in the widget's coordinates.
+    QRectF boxRect() const;
     void updateSpinning();
 
     HudLook look_;

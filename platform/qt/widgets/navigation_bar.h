@@ -34,7 +34,6 @@ class NavigationBar : public QWidget {
     explicit NavigationBar(QWidget* parent = nullptr);
 
     void setLook(const BarLook& look);
-    const BarLook& look() const { return look_; }
 
     std::function<void()> onBack;
     std::function<void()> onLeft;

@@ -13,9 +13,7 @@ class ViewWidget : public QWidget {
     explicit ViewWidget(QWidget* parent = nullptr);
 
     void setBackground(const QColor& color);
-    const QColor& background() const { return background_; }
     void setCornerRadius(qreal radius);
-    qreal cornerRadius() const { return cornerRadius_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
