@@ -51,17 +51,13 @@ void QtURLConnection::releaseReply() {
     reply_ = nullptr;
 }
 
-bool QtURLConnection::goneOrCancelled(const std::weak_ptr<int>& alive) const {
-    return alive.expired() || isCancelled();
-}
-
 bool QtURLConnection::responseDelivered() {
     if (responseSent_)
         return true;
     responseSent_ = true;
     std::weak_ptr<int> alive = alive_;
     deliverResponse(responseOf(*reply_));
-    return !goneOrCancelled(alive);
+    return !alive.expired() && !isCancelled();
 }
 
 void QtURLConnection::readyRead() {
@@ -85,7 +81,7 @@ void QtURLConnection::finished() {
         return;
     if (const QByteArray rest = reply_->readAll(); !rest.isEmpty()) {
         deliverData({rest.constData(), static_cast<std::size_t>(rest.size())});
-        if (goneOrCancelled(alive))
+        if (alive.expired() || isCancelled())
             return;
     }
     deliverFinish();

@@ -28,14 +28,14 @@ class QtURLConnection : public URLConnection {
     // Delivers the response the first time it is called; false when the delegate destroyed
     // or cancelled this connection meanwhile.
     bool responseDelivered();
-    bool goneOrCancelled(const std::weak_ptr<int>& alive) const;
     void releaseReply();
 
     QObject receiver_;  // the context of the reply's signals: disconnected as one
     QPointer<QNetworkReply> reply_;
     bool responseSent_ = false;
     // Expires with this object: a handler copies it before each delivery, after which the
-    // delegate may have destroyed the connection.
+    // delegate may have destroyed the connection. Checked before any member is used, even
+    // a member function (calling one on a destroyed object is undefined).
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

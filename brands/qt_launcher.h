@@ -1,0 +1,6 @@
+#pragma once
+
+#include "app/brand.h"
+
+// Runs the app of `brand` in a Qt window (see brands/qt_options.h for the command line).
+int runQtBrand(Brand brand, int argc, char** argv);

@@ -1,0 +1,6 @@
+#include "brands/brands.h"
+#include "brands/qt_launcher.h"
+
+int main(int argc, char** argv) {
+    return runQtBrand(tessaroBrand(), argc, argv);
+}

@@ -1,0 +1,46 @@
+#include "tests/qt/demo_service_process.h"
+
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace qt_testing {
+namespace {
+
+// The first start on a machine makes the clips with ffmpeg and takes a while.
+constexpr int kStartLimitMs = 120'000;
+
+}  // namespace
+
+DemoServiceProcess::DemoServiceProcess(const QStringList& extraArguments) {
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(DEMO_SERVICE_PATH, QStringList{"--http-port", "0", "--stream-port", "0",
+                                                  "--snapshot-port", "0", "--data", data_.path()}
+                                          << extraArguments);
+    static const QRegularExpression ready(R"(ready http=(\d+) stream=(\d+) snapshot=(\d+))");
+    while (process_.waitForReadyRead(kStartLimitMs)) {
+        while (process_.canReadLine()) {
+            const auto match = ready.match(QString::fromUtf8(process_.readLine()));
+            if (match.hasMatch()) {
+                httpPort_ = match.captured(1).toInt();
+                streamPort_ = match.captured(2).toInt();
+                snapshotPort_ = match.captured(3).toInt();
+                return;
+            }
+        }
+    }
+    throw std::runtime_error("the demo service did not get ready: " +
+                             process_.errorString().toStdString());
+}
+
+DemoServiceProcess::~DemoServiceProcess() {
+    process_.terminate();
+    if (!process_.waitForFinished(10'000))
+        process_.kill();
+    process_.waitForFinished();
+}
+
+std::string DemoServiceProcess::baseURL() const {
+    return "http://127.0.0.1:" + std::to_string(httpPort_) + "/";
+}
+
+}  // namespace qt_testing

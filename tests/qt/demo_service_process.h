@@ -1,0 +1,33 @@
+#pragma once
+// The demo service program on free loopback ports with a data directory of its own,
+// for as long as this object lives.
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <string>
+
+namespace qt_testing {
+
+class DemoServiceProcess {
+  public:
+    // Starts the service with `extraArguments` (a fault mode, say) and waits for its ready
+    // line; throws std::runtime_error when it does not come.
+    explicit DemoServiceProcess(const QStringList& extraArguments = {});
+    ~DemoServiceProcess();
+
+    int httpPort() const { return httpPort_; }
+    int streamPort() const { return streamPort_; }
+    int snapshotPort() const { return snapshotPort_; }
+    // "http://127.0.0.1:<port>/"
+    std::string baseURL() const;
+
+  private:
+    QTemporaryDir data_;
+    QProcess process_;
+    int httpPort_ = 0;
+    int streamPort_ = 0;
+    int snapshotPort_ = 0;
+};
+
+}  // namespace qt_testing

@@ -1,0 +1,62 @@
+#include "tests/qt/loopback_http_server.h"
+
+#include <QTcpSocket>
+#include <stdexcept>
+
+namespace qt_testing {
+
+LoopbackHttpServer::LoopbackHttpServer() {
+    if (!server_.listen(QHostAddress::LocalHost))
+        throw std::runtime_error("cannot listen on loopback");
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                             [this, socket] { serve(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+std::string LoopbackHttpServer::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
+}
+
+void LoopbackHttpServer::serve(QTcpSocket* socket) {
+    // Requests are small GETs: answer once the header is whole.
+    const QByteArray pending = socket->peek(socket->bytesAvailable());
+    if (!pending.contains("\r\n\r\n") || socket->property("answered").toBool())
+        return;
+    socket->readAll();
+    socket->setProperty("answered", true);
+    const QList<QByteArray> requestLine = pending.left(pending.indexOf("\r\n")).split(' ');
+    const std::string path = requestLine.size() > 1 ? requestLine[1].toStdString() : "";
+    auto found = routes_.find(path);
+    const Route route = found != routes_.end() ? found->second : Route{.status = 404};
+    switch (route.behaviour) {
+        case Behaviour::Silent:
+            return;
+        case Behaviour::CloseWithoutAnswer:
+            socket->disconnectFromHost();
+            return;
+        case Behaviour::Redirect:
+            socket->write(
+                "HTTP/1.1 302 Found\r\nLocation: " + QByteArray::fromStdString(route.location) +
+                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            break;
+        case Behaviour::Answer:
+            socket->write("HTTP/1.1 " + QByteArray::number(route.status) +
+                          " Status\r\nContent-Type: text/xml\r\nContent-Length: " +
+                          QByteArray::number(route.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                          route.body);
+            break;
+    }
+    socket->disconnectFromHost();
+}
+
+int unusedLoopbackPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();  // closed again when `probe` goes
+}
+
+}  // namespace qt_testing

@@ -1,0 +1,37 @@
+#pragma once
+// A tiny HTTP server on a free loopback port that answers each path as the test says:
+// an answer, a redirect, a connection closed without an answer, or no answer at all.
+
+#include <QByteArray>
+#include <QTcpServer>
+#include <map>
+#include <string>
+
+namespace qt_testing {
+
+class LoopbackHttpServer {
+  public:
+    enum class Behaviour { Answer, Redirect, CloseWithoutAnswer, Silent };
+    struct Route {
+        Behaviour behaviour = Behaviour::Answer;
+        int status = 200;
+        QByteArray body{};       // Answer: the body
+        std::string location{};  // Redirect: where to
+    };
+
+    LoopbackHttpServer();
+    void route(const std::string& path, Route route) { routes_[path] = std::move(route); }
+    // "http://127.0.0.1:<port>" followed by `path`.
+    std::string url(const std::string& path) const;
+
+  private:
+    void serve(QTcpSocket* socket);
+
+    QTcpServer server_;
+    std::map<std::string, Route> routes_;
+};
+
+// A loopback port nobody listens on.
+int unusedLoopbackPort();
+
+}  // namespace qt_testing

@@ -1,0 +1,108 @@
+// The wendle program driven by a script offscreen against the demo service: the dumps on
+// standard output, the window's picture, and the exit status of a failing script.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/qt/demo_service_process.h"
+
+namespace {
+
+const QSize kPhone(320, 568);
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class WendleScriptTest : public ::testing::Test {
+  protected:
+    ProgramRun runScript(const std::string& script) {
+        const QString file = dir.filePath("script.txt");
+        std::ofstream(file.toStdString()) << script;
+        QProcess wendle;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        wendle.setProcessEnvironment(environment);
+        wendle.start(WENDLE_PATH,
+                     {"--script", file, "--data-dir", dir.filePath("data"), "--service-url",
+                      QString::fromStdString(service.baseURL()), "--stream-host", "127.0.0.1",
+                      "--stream-port", QString::number(service.streamPort()), "--snapshot-port",
+                      QString::number(service.snapshotPort())});
+        EXPECT_TRUE(wendle.waitForFinished(120'000));
+        return {wendle.exitCode(), wendle.readAllStandardOutput().toStdString(),
+                wendle.readAllStandardError().toStdString()};
+    }
+
+    QTemporaryDir dir;
+    qt_testing::DemoServiceProcess service;
+};
+
+TEST_F(WendleScriptTest, ScriptDumpsTheLoginScreenAndTakesItsPicture) {
+    const std::string picture = dir.filePath("login.png").toStdString();
+    const ProgramRun run = runScript(
+        "wait 2.5\n"
+        "fill userNameTxtFld \"demo\"\n"
+        "fill passwordTxtFld \"demo\"\n"
+        "dump\n"
+        "screenshot " +
+        picture +
+        "\n"
+        "quit\n"
+        "dump\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.find("screen: ViewController\n"), 0u) << run.out;
+    EXPECT_NE(run.out.find("title: wendle login\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("field userNameTxtFld: demo\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("field passwordTxtFld: ****\n"), std::string::npos) << run.out;
+    // Nothing runs after quit.
+    EXPECT_EQ(run.out.find("screen:", 1), std::string::npos) << run.out;
+    EXPECT_EQ(QImage(QString::fromStdString(picture)).size(), kPhone);
+}
+
+TEST_F(WendleScriptTest, FailingCommandEndsTheRunWithItsLine) {
+    const ProgramRun run = runScript("wait 2.5\ntap-id noSuchButton\ndump\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+// The tour of ./run: every screen it names is drawn and dumped.
+TEST_F(WendleScriptTest, TourDrawsEveryScreen) {
+    const std::string folder = dir.filePath("tour").toStdString();
+    std::filesystem::create_directories(folder);
+    std::ifstream tour(TOUR_SCRIPT);
+    std::string script, line;
+    int screenshots = 0;
+    while (std::getline(tour, line)) {
+        for (auto at = line.find("@DIR@"); at != std::string::npos; at = line.find("@DIR@"))
+            line.replace(at, 5, folder);
+        screenshots += line.rfind("screenshot ", 0) == 0;
+        script += line + "\n";
+    }
+    const ProgramRun run = runScript(script);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++files;
+        const std::string file = entry.path().string();
+        if (entry.path().extension() == ".png") {
+            EXPECT_EQ(QImage(QString::fromStdString(file)).size(), kPhone) << file;
+        } else {
+            std::ifstream dump(file);
+            std::getline(dump, line);
+            EXPECT_EQ(line.rfind("screen: ", 0), 0u) << file;
+        }
+    }
+    EXPECT_EQ(files, screenshots);
+}
+
+}  // namespace
