@@ -1,15 +1,36 @@
 #include "tests/qt/loopback_http_server.h"
 
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <stdexcept>
 
+#include "tests/qt/self_signed_certificate.h"
+
 namespace qt_testing {
 
-LoopbackHttpServer::LoopbackHttpServer() {
-    if (!server_.listen(QHostAddress::LocalHost))
+namespace {
+
+std::unique_ptr<QTcpServer> selfSignedTlsServer() {
+    auto server = std::make_unique<QSslServer>();
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(kSelfSignedCertificate));
+    configuration.setPrivateKey(QSslKey(kSelfSignedKey, QSsl::Rsa));
+    server->setSslConfiguration(configuration);
+    return server;
+}
+
+}  // namespace
+
+LoopbackHttpServer::LoopbackHttpServer(Transport transport)
+    : server_(transport == Transport::Plain ? std::make_unique<QTcpServer>()
+                                            : selfSignedTlsServer()),
+      scheme_(transport == Transport::Plain ? "http" : "https") {
+    if (!server_->listen(QHostAddress::LocalHost))
         throw std::runtime_error("cannot listen on loopback");
-    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, server_.get(), [this] {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::readyRead, socket,
                              [this, socket] { serve(socket); });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -18,7 +39,7 @@ LoopbackHttpServer::LoopbackHttpServer() {
 }
 
 std::string LoopbackHttpServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
+    return scheme_ + "://127.0.0.1:" + std::to_string(server_->serverPort()) + path;
 }
 
 void LoopbackHttpServer::serve(QTcpSocket* socket) {

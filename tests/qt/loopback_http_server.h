@@ -1,10 +1,12 @@
 #pragma once
 // A tiny HTTP server on a free loopback port that answers each path as the test says:
 // an answer, a redirect, a connection closed without an answer, or no answer at all.
+// Over TLS with a self-signed certificate when asked.
 
 #include <QByteArray>
 #include <QTcpServer>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace qt_testing {
@@ -19,15 +21,17 @@ class LoopbackHttpServer {
         std::string location{};  // Redirect: where to
     };
 
-    LoopbackHttpServer();
+    enum class Transport { Plain, SelfSignedTls };
+    explicit LoopbackHttpServer(Transport transport = Transport::Plain);
     void route(const std::string& path, Route route) { routes_[path] = std::move(route); }
-    // "http://127.0.0.1:<port>" followed by `path`.
+    // "http://127.0.0.1:<port>" (https with TLS) followed by `path`.
     std::string url(const std::string& path) const;
 
   private:
     void serve(QTcpSocket* socket);
 
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
+    std::string scheme_;
     std::map<std::string, Route> routes_;
 };
 

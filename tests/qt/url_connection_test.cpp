@@ -125,6 +125,15 @@ TEST_F(QtConnectionTest, TimesOutWhenTheServerStaysSilent) {
     EXPECT_EQ(recorder.events, std::vector<std::string>{"failure -1001"});
 }
 
+// Certificates are checked: a server nobody vouches for is refused.
+TEST_F(QtConnectionTest, HttpsRefusesAnUntrustedCertificate) {
+    LoopbackHttpServer tls(LoopbackHttpServer::Transport::SelfSignedTls);
+    tls.route("/ok", {.body = "body"});
+    auto connection = start(tls.url("/ok"));
+    runToEnd();
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"failure -1200"});
+}
+
 TEST_F(QtConnectionTest, CancelledConnectionSendsNoMoreEvents) {
     server.route("/ok", {.body = "body"});
     auto connection = start(server.url("/ok"));
