@@ -15,6 +15,7 @@ std::shared_ptr<View> buildLogin(Size screen, double scale, Rect panelFrame, Rec
     auto root = makeView(Rect{0, 0, screen.width, screen.height}, "", Color::rgb(235, 239, 244));
 
     auto panel = makeView(panelFrame, "loginCustomView", Color::white());
+    panel->setCornerRadius(12);
     const double inset = 14 * scale, rowHeight = 44 * scale, width = panelFrame.width - 2 * inset;
     auto user = makeField(Rect{inset, 20 * scale, width, rowHeight}, "userNameTxtFld", "User name");
     auto password = makeField(Rect{inset, 20 * scale + rowHeight + 14 * scale, width, rowHeight},
