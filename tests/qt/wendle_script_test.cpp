@@ -4,42 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/qt/demo_service_process.h"
+#include "tests/qt/wendle_process.h"
 
 namespace {
 
 const QSize kPhone(320, 568);
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using qt_testing::ProgramRun;
 
 class WendleScriptTest : public ::testing::Test {
   protected:
     ProgramRun runScript(const std::string& script) {
-        const QString file = dir.filePath("script.txt");
-        std::ofstream(file.toStdString()) << script;
-        QProcess wendle;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        wendle.setProcessEnvironment(environment);
-        wendle.start(WENDLE_PATH,
-                     {"--script", file, "--data-dir", dir.filePath("data"), "--service-url",
-                      QString::fromStdString(service.baseURL()), "--stream-host", "127.0.0.1",
-                      "--stream-port", QString::number(service.streamPort()), "--snapshot-port",
-                      QString::number(service.snapshotPort())});
-        EXPECT_TRUE(wendle.waitForFinished(120'000));
-        return {wendle.exitCode(), wendle.readAllStandardOutput().toStdString(),
-                wendle.readAllStandardError().toStdString()};
+        return qt_testing::runWendleScript(dir, service, script);
     }
 
     QTemporaryDir dir;

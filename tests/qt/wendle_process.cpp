@@ -1,0 +1,29 @@
+#include "tests/qt/wendle_process.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <fstream>
+
+namespace qt_testing {
+
+ProgramRun runWendleScript(const QTemporaryDir& dir, const DemoServiceProcess& service,
+                           const std::string& script) {
+    const QString file = dir.filePath("script.txt");
+    std::ofstream(file.toStdString()) << script;
+    QProcess wendle;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    wendle.setProcessEnvironment(environment);
+    wendle.start(WENDLE_PATH,
+                 {"--script", file, "--data-dir", dir.filePath("data"), "--service-url",
+                  QString::fromStdString(service.baseURL()), "--stream-host", "127.0.0.1",
+                  "--stream-port", QString::number(service.streamPort()), "--snapshot-port",
+                  QString::number(service.snapshotPort())});
+    EXPECT_TRUE(wendle.waitForFinished(120'000));
+    return {wendle.exitCode(), wendle.readAllStandardOutput().toStdString(),
+            wendle.readAllStandardError().toStdString()};
+}
+
+}  // namespace qt_testing

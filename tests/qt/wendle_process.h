@@ -1,0 +1,21 @@
+#pragma once
+// The wendle program run offscreen with a script against a demo service.
+
+#include <QTemporaryDir>
+#include <string>
+
+#include "tests/qt/demo_service_process.h"
+
+namespace qt_testing {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs `script` with its data directory under `dir` (kept across runs in the same `dir`).
+ProgramRun runWendleScript(const QTemporaryDir& dir, const DemoServiceProcess& service,
+                           const std::string& script);
+
+}  // namespace qt_testing
