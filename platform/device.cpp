@@ -34,4 +34,15 @@ std::string installationIdentifier(SettingsStore& store) {
     return identifier;
 }
 
+DeviceInfo makeDeviceInfo(bool tablet, SettingsStore& store) {
+    DeviceInfo device;
+    if (tablet) {
+        device.userInterfaceIdiom = UserInterfaceIdiom::Pad;
+        device.screenWidth = 768;
+        device.screenHeight = 1024;
+    }
+    device.identifierForVendor = installationIdentifier(store);
+    return device;
+}
+
 }  // namespace platform

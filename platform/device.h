@@ -31,4 +31,8 @@ class SettingsStore;
 // Reads this installation's identifier from `store`, making and saving one the first time.
 std::string installationIdentifier(SettingsStore& store);
 
+// A phone's (320x568) or a tablet's (768x1024) information, with this installation's
+// identifier from `store`.
+DeviceInfo makeDeviceInfo(bool tablet, SettingsStore& store);
+
 }  // namespace platform

@@ -34,13 +34,7 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
     environment_.push = &push_;
     environment_.log = &log_;
     environment_.documentsDirectory = makeDocumentsDirectory(options.dataDirectory);
-    DeviceInfo& device = environment_.device;
-    if (options.tablet) {
-        device.userInterfaceIdiom = UserInterfaceIdiom::Pad;
-        device.screenWidth = 768;
-        device.screenHeight = 1024;
-    }
-    device.identifierForVendor = installationIdentifier(settings_);
+    environment_.device = makeDeviceInfo(options.tablet, settings_);
     setEnvironment(&environment_);
 }
 
