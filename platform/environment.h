@@ -10,6 +10,7 @@
 #include "platform/run_loop.h"
 #include "platform/stores.h"
 #include "platform/url_connection.h"
+#include "platform/worker.h"
 
 namespace platform {
 
@@ -21,10 +22,12 @@ struct Environment {
     Reachability* reachability = nullptr;
     PushService* push = nullptr;
     LogSink* log = nullptr;
+    Workers* workers = nullptr;
     DeviceInfo device;
     std::filesystem::path documentsDirectory;
 };
 
+// Main thread only: what the environment holds belongs to it.
 Environment& env();
 // Installs `environment` (not owned) as the current one; nullptr uninstalls.
 void setEnvironment(Environment* environment);

@@ -1,6 +1,7 @@
 #include "platform/scope.h"
 
 #include "platform/environment.h"
+#include "platform/main_thread.h"
 
 namespace platform {
 
@@ -34,6 +35,7 @@ Scope::~Scope() {
 }
 
 TaskId Scope::performAfter(double delaySeconds, std::function<void()> action) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     auto id = std::make_shared<TaskId>(0);
     std::weak_ptr<State> weak = state_;
     *id = env().runLoop->schedule(delaySeconds, [weak, id, action = std::move(action)] {
@@ -47,12 +49,14 @@ TaskId Scope::performAfter(double delaySeconds, std::function<void()> action) {
 }
 
 void Scope::cancelPerform(TaskId id) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     if (state_->performs.erase(id) != 0)
         env().runLoop->cancel(id);
 }
 
 std::shared_ptr<Timer> Scope::scheduledTimer(double interval, bool repeats,
                                              std::function<void()> action) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     std::shared_ptr<Timer> timer(new Timer(interval, repeats, std::move(action)));
     // Finished and invalidated timers are dropped the next time one is made.
     std::erase_if(state_->timers, [](const auto& t) { return !t->isValid(); });
@@ -61,15 +65,27 @@ std::shared_ptr<Timer> Scope::scheduledTimer(double interval, bool repeats,
     return timer;
 }
 
-std::function<void()> Scope::guard(std::function<void()> action) const {
-    std::weak_ptr<State> weak = state_;
-    return [weak, action = std::move(action)] {
-        if (weak.lock())
-            action();
-    };
+WorkerId Scope::startWorker(WorkerBody body) {
+    PLATFORM_ASSERT_MAIN_THREAD();
+    // Held by this scope alone, a job has ended and has no result waiting on the run loop.
+    std::erase_if(state_->workers, [](const auto& entry) { return entry.second.use_count() == 1; });
+    const WorkerId id = state_->nextWorker++;
+    state_->workers.emplace(id, env().workers->start(std::move(body)));
+    return id;
+}
+
+void Scope::cancelWorker(WorkerId id) {
+    PLATFORM_ASSERT_MAIN_THREAD();
+    auto it = state_->workers.find(id);
+    if (it == state_->workers.end())
+        return;
+    auto job = std::move(it->second);
+    state_->workers.erase(it);
+    job->cancel();
 }
 
 void Scope::cancelAll() {
+    PLATFORM_ASSERT_MAIN_THREAD();
     auto performs = std::move(state_->performs);
     state_->performs.clear();
     for (TaskId id : performs)
@@ -78,6 +94,10 @@ void Scope::cancelAll() {
     state_->timers.clear();
     for (const auto& timer : timers)
         timer->invalidate();
+    auto workers = std::move(state_->workers);
+    state_->workers.clear();
+    for (const auto& [id, job] : workers)
+        job->cancel();
 }
 
 }  // namespace platform

@@ -1,12 +1,15 @@
 #pragma once
 // A controller's scope for what it schedules. Destroying the scope cancels every delayed
-// perform and timer it started, so nothing calls into a destroyed owner.
+// perform, timer and worker it started, so nothing calls into a destroyed owner.
+// Main thread only.
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/run_loop.h"
+#include "platform/worker.h"
 
 namespace platform {
 
@@ -45,17 +48,21 @@ class Scope {
     std::shared_ptr<Timer> scheduledTimer(double interval, bool repeats,
                                           std::function<void()> action);
 
-    // Wraps `action` so that it does nothing once the scope is gone; for results that
-    // worker threads post back to the main thread.
-    std::function<void()> guard(std::function<void()> action) const;
+    // Runs `body` off the main thread as a worker of this scope (see worker.h).
+    WorkerId startWorker(WorkerBody body);
+    // Cancels the worker: its pause ends at once, its wake-ups run, and its results that
+    // have not run yet never will. Cancelling an ended or unknown worker does nothing.
+    void cancelWorker(WorkerId id);
 
-    // Cancels every pending perform and invalidates every timer of this scope.
+    // Cancels every pending perform and worker and invalidates every timer of this scope.
     void cancelAll();
 
   private:
     struct State {
         std::unordered_set<TaskId> performs;
         std::unordered_set<std::shared_ptr<Timer>> timers;
+        std::unordered_map<WorkerId, std::shared_ptr<WorkerJob>> workers;
+        WorkerId nextWorker = 1;
     };
     std::shared_ptr<State> state_;
 };

@@ -24,6 +24,7 @@ HeadlessRuntime::HeadlessRuntime(RuntimeOptions options) {
     environment_.reachability = &reachability_;
     environment_.push = &push_;
     environment_.log = &log_;
+    environment_.workers = &workers_;
     environment_.documentsDirectory = makeTemporaryDirectory();
     environment_.device = makeDeviceInfo(options.tablet, settings_);
     setEnvironment(&environment_);
@@ -31,6 +32,7 @@ HeadlessRuntime::HeadlessRuntime(RuntimeOptions options) {
 
 HeadlessRuntime::~HeadlessRuntime() {
     // Tasks still pending may hold objects that reach the environment when destroyed.
+    workers_.endAll();
     runLoop_.discardPending();
     setEnvironment(nullptr);
     std::error_code ignored;
@@ -38,6 +40,7 @@ HeadlessRuntime::~HeadlessRuntime() {
 }
 
 void HeadlessRuntime::relaunch() {
+    workers_.endAll();
     runLoop_.discardPending();
 }
 

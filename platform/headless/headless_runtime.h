@@ -2,14 +2,15 @@
 // The headless runtime: a virtual clock, a scripted network and in-memory stores,
 // installed as the current environment for as long as the runtime lives. One at a time.
 //
-// relaunch() stands for the end of the process and a new start: pending run-loop work is
-// dropped while the stores, the documents directory, the network's rules and record and
-// the installation identifier stay. Whatever runs the app is owned by the caller, who
-// destroys it before relaunching.
+// relaunch() stands for the end of the process and a new start: workers are ended and
+// pending run-loop work is dropped, while the stores, the documents directory, the
+// network's rules and record and the installation identifier stay. Whatever runs the app
+// is owned by the caller, who destroys it before relaunching.
 
 #include <filesystem>
 
 #include "platform/environment.h"
+#include "platform/headless/lockstep_workers.h"
 #include "platform/headless/memory_stores.h"
 #include "platform/headless/recording_log.h"
 #include "platform/headless/recording_push_service.h"
@@ -37,6 +38,7 @@ class HeadlessRuntime {
     SettableReachability& reachability() { return reachability_; }
     RecordingPushService& push() { return push_; }
     RecordingLog& log() { return log_; }
+    LockstepWorkers& workers() { return workers_; }
     Environment& environment() { return environment_; }
     const std::filesystem::path& documentsDirectory() const {
         return environment_.documentsDirectory;
@@ -48,6 +50,7 @@ class HeadlessRuntime {
 
   private:
     VirtualRunLoop runLoop_;
+    LockstepWorkers workers_{runLoop_};
     ScriptedNetwork network_{runLoop_};
     MemorySettingsStore settings_;
     MemorySecureStore secureStore_;

@@ -1,8 +1,11 @@
 #include "platform/headless/memory_stores.h"
 
+#include "platform/main_thread.h"
+
 namespace platform::headless {
 
 bool MemorySettingsStore::boolForKey(const std::string& key) const {
+    PLATFORM_ASSERT_MAIN_THREAD();
     auto it = values_.find(key);
     if (it == values_.end())
         return false;
@@ -18,6 +21,7 @@ bool MemorySettingsStore::boolForKey(const std::string& key) const {
 }
 
 std::optional<std::string> MemorySettingsStore::stringForKey(const std::string& key) const {
+    PLATFORM_ASSERT_MAIN_THREAD();
     auto it = values_.find(key);
     if (it == values_.end())
         return std::nullopt;
@@ -27,18 +31,22 @@ std::optional<std::string> MemorySettingsStore::stringForKey(const std::string& 
 }
 
 void MemorySettingsStore::setBool(const std::string& key, bool value) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     values_[key] = value;
 }
 
 void MemorySettingsStore::setString(const std::string& key, const std::string& value) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     values_[key] = value;
 }
 
 void MemorySettingsStore::removeObject(const std::string& key) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     values_.erase(key);
 }
 
 void MemorySettingsStore::synchronize() {
+    PLATFORM_ASSERT_MAIN_THREAD();
     flushed_ = values_;
     ++synchronizeCount_;
 }
@@ -51,6 +59,7 @@ std::vector<std::string> MemorySettingsStore::keys() const {
 }
 
 std::optional<std::string> MemorySecureStore::read(const std::string& key) const {
+    PLATFORM_ASSERT_MAIN_THREAD();
     auto it = values_.find(key);
     if (it == values_.end())
         return std::nullopt;
@@ -58,10 +67,12 @@ std::optional<std::string> MemorySecureStore::read(const std::string& key) const
 }
 
 void MemorySecureStore::write(const std::string& key, const std::string& value) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     values_[key] = value;
 }
 
 void MemorySecureStore::remove(const std::string& key) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     values_.erase(key);
 }
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/main_thread.h"
+
 namespace platform::headless {
 
 TaskId VirtualRunLoop::schedule(double delaySeconds, std::function<void()> task) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     const TaskId id = nextId_++;
     const double due = now_ + std::max(0.0, delaySeconds);
     tasks_.emplace(Key{due, id}, std::move(task));
@@ -13,6 +16,7 @@ TaskId VirtualRunLoop::schedule(double delaySeconds, std::function<void()> task)
 }
 
 void VirtualRunLoop::cancel(TaskId id) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     auto it = dueOf_.find(id);
     if (it == dueOf_.end())
         return;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/main_thread.h"
+
 namespace platform::qt {
 namespace {
 
@@ -42,6 +44,7 @@ double QtRunLoop::absoluteTime() const {
 }
 
 TaskId QtRunLoop::schedule(double delaySeconds, std::function<void()> task) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     const TaskId id = nextId_++;
     const double due = now() + std::max(0.0, delaySeconds);
     tasks_.emplace(Key{due, id}, std::move(task));
@@ -51,6 +54,7 @@ TaskId QtRunLoop::schedule(double delaySeconds, std::function<void()> task) {
 }
 
 void QtRunLoop::cancel(TaskId id) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     auto it = dueOf_.find(id);
     if (it == dueOf_.end())
         return;

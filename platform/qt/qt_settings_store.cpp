@@ -1,5 +1,7 @@
 #include "platform/qt/qt_settings_store.h"
 
+#include "platform/main_thread.h"
+
 namespace platform::qt {
 namespace {
 
@@ -13,10 +15,12 @@ QtSettingsStore::QtSettingsStore(const std::filesystem::path& file)
     : settings_(QString::fromStdString(file.string()), QSettings::IniFormat) {}
 
 bool QtSettingsStore::boolForKey(const std::string& key) const {
+    PLATFORM_ASSERT_MAIN_THREAD();
     return settings_.value(keyOf(key), false).toBool();
 }
 
 std::optional<std::string> QtSettingsStore::stringForKey(const std::string& key) const {
+    PLATFORM_ASSERT_MAIN_THREAD();
     const QVariant value = settings_.value(keyOf(key));
     if (!value.isValid())
         return std::nullopt;
@@ -24,18 +28,22 @@ std::optional<std::string> QtSettingsStore::stringForKey(const std::string& key)
 }
 
 void QtSettingsStore::setBool(const std::string& key, bool value) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     settings_.setValue(keyOf(key), value);
 }
 
 void QtSettingsStore::setString(const std::string& key, const std::string& value) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     settings_.setValue(keyOf(key), QString::fromStdString(value));
 }
 
 void QtSettingsStore::removeObject(const std::string& key) {
+    PLATFORM_ASSERT_MAIN_THREAD();
     settings_.remove(keyOf(key));
 }
 
 void QtSettingsStore::synchronize() {
+    PLATFORM_ASSERT_MAIN_THREAD();
     settings_.sync();
 }
 
