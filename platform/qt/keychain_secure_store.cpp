@@ -1,79 +1,88 @@
 #include "platform/qt/keychain_secure_store.h"
 
-#include <qt6keychain/keychain.h>
-#include <QEventLoop>
+#include <QCryptographicHash>
+#include <future>
+#include <memory>
 
 #include "platform/log.h"
+#include "platform/main_thread.h"
 
 namespace platform::qt {
-namespace {
 
-// Runs `job` for `key` to its end on a local event loop: the callers expect an answer at once.
-void runToEnd(QKeychain::Job& job, const std::string& key) {
-    job.setKey(QString::fromStdString(key));
-    job.setAutoDelete(false);
-    // Never the plain-file fallback some keychain back ends offer.
-    job.setInsecureFallback(false);
-    QEventLoop loop;
-    bool done = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        done = true;
-        loop.quit();
-    });
-    job.start();
-    if (!done)
-        loop.exec();
+QString KeychainSecureStore::entryService(const std::string& serviceName,
+                                          const std::filesystem::path& dataDirectory) {
+    // A hash, not the path itself: stable for the directory, and free of whatever
+    // characters a path may hold.
+    const auto path = std::filesystem::weakly_canonical(std::filesystem::absolute(dataDirectory));
+    const QByteArray id = QCryptographicHash::hash(QByteArray::fromStdString(path.string()),
+                                                   QCryptographicHash::Sha256)
+                              .toHex()
+                              .left(16);
+    return QString::fromStdString(serviceName) + " data " + QString::fromLatin1(id);
 }
 
-}  // namespace
-
-KeychainSecureStore::KeychainSecureStore(std::string serviceName)
-    : serviceName_(std::move(serviceName)) {}
+KeychainSecureStore::KeychainSecureStore(const std::string& serviceName,
+                                         const std::filesystem::path& dataDirectory)
+    : keychain_(entryService(serviceName, dataDirectory)) {}
 
 void KeychainSecureStore::fallBackToMemory(const std::string& reason) const {
+    if (inMemory_)
+        return;
     inMemory_ = true;
     logf("Warning: no keychain answers (%@); the password is kept in memory for this session only",
          reason);
 }
 
 std::optional<std::string> KeychainSecureStore::read(const std::string& key) const {
-    if (!inMemory_) {
-        QKeychain::ReadPasswordJob job(QString::fromStdString(serviceName_));
-        runToEnd(job, key);
-        if (job.error() == QKeychain::NoError)
-            return job.textData().toStdString();
-        if (job.error() == QKeychain::EntryNotFound)
-            return std::nullopt;
-        fallBackToMemory(job.errorString().toStdString());
+    PLATFORM_ASSERT_MAIN_THREAD();
+    auto known = copy_.find(key);
+    if (known == copy_.end())
+        known = copy_.emplace(key, load(key)).first;
+    return known->second;
+}
+
+// The one read that waits: the app reads its password once, at launch. The main thread
+// blocks here without running its event loop, so nothing of the app (no tap, no timer)
+// runs inside the wait; the keychain thread answers from its own event loop and needs
+// nothing from this one. The bound keeps an unanswered keychain from holding the app.
+std::optional<std::string> KeychainSecureStore::load(const std::string& key) const {
+    if (inMemory_)
+        return std::nullopt;
+    auto answer = std::make_shared<std::promise<KeychainAnswer>>();
+    std::future<KeychainAnswer> future = answer->get_future();
+    keychain_.submit({KeychainRequest::Kind::Read, key},
+                     [answer](const KeychainAnswer& found) { answer->set_value(found); });
+    if (future.wait_for(kFirstReadBound) != std::future_status::ready) {
+        fallBackToMemory("no answer within " + std::to_string(kFirstReadBound.count()) + " s");
+        return std::nullopt;
     }
-    auto it = memory_.find(key);
-    return it == memory_.end() ? std::nullopt : std::optional(it->second);
+    const KeychainAnswer found = future.get();
+    if (found.failed)
+        fallBackToMemory(found.error);
+    return found.value;
 }
 
 void KeychainSecureStore::write(const std::string& key, const std::string& value) {
-    if (!inMemory_) {
-        QKeychain::WritePasswordJob job(QString::fromStdString(serviceName_));
-        job.setTextData(QString::fromStdString(value));
-        runToEnd(job, key);
-        if (job.error() == QKeychain::NoError)
-            return;
-        fallBackToMemory(job.errorString().toStdString());
-    }
-    memory_[key] = value;
+    PLATFORM_ASSERT_MAIN_THREAD();
+    copy_[key] = value;
+    writeThrough({KeychainRequest::Kind::Write, key, value});
 }
 
 void KeychainSecureStore::remove(const std::string& key) {
-    if (!inMemory_) {
-        QKeychain::DeletePasswordJob job(QString::fromStdString(serviceName_));
-        runToEnd(job, key);
-        // An entry that was not there, or that the keychain would not delete, is no sign
-        // of a missing keychain.
-        if (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound ||
-            job.error() == QKeychain::CouldNotDeleteEntry)
-            return;
-        fallBackToMemory(job.errorString().toStdString());
-    }
-    memory_.erase(key);
+    PLATFORM_ASSERT_MAIN_THREAD();
+    copy_[key] = std::nullopt;
+    writeThrough({KeychainRequest::Kind::Remove, key});
+}
+
+void KeychainSecureStore::writeThrough(KeychainRequest request) {
+    if (inMemory_)
+        return;
+    keychain_.submit(std::move(request), [this](const KeychainAnswer& answer) {
+        if (answer.failed)
+            QMetaObject::invokeMethod(
+                &mainThreadContext_, [this, error = answer.error] { fallBackToMemory(error); },
+                Qt::QueuedConnection);
+    });
 }
 
 }  // namespace platform::qt

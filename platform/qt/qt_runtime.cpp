@@ -24,7 +24,7 @@ std::filesystem::path QtRuntime::settingsFile(const std::filesystem::path& dataD
 QtRuntime::QtRuntime(const RuntimeOptions& options)
     : log_(options.logFile),
       settings_(settingsFile(options.dataDirectory)),
-      secureStore_(options.keychainService),
+      secureStore_(options.keychainService, options.dataDirectory),
       reachability_(options.serviceURL) {
     environment_.runLoop = &runLoop_;
     environment_.network = &network_;

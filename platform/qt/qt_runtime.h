@@ -3,7 +3,8 @@
 // runtime lives. Made on the main thread once the QApplication exists; one at a time.
 //
 // Under the data directory: settings.ini (the settings store) and Documents/ (the
-// documents directory). The password goes to the keychain, never under it.
+// documents directory). The password goes to the keychain, never under it, in an entry
+// of this data directory's own.
 
 #include <filesystem>
 #include <string>

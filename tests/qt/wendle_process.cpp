@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <fstream>
 
 namespace qt_testing {
 
 ProgramRun runWendleScript(const QTemporaryDir& dir, const DemoServiceProcess& service,
-                           const std::string& script) {
+                           const std::string& script, QProcessEnvironment environment) {
     const QString file = dir.filePath("script.txt");
     std::ofstream(file.toStdString()) << script;
     QProcess wendle;
-    auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     wendle.setProcessEnvironment(environment);
     wendle.start(WENDLE_PATH,

@@ -1,6 +1,7 @@
 #pragma once
 // The wendle program run offscreen with a script against a demo service.
 
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <string>
 
@@ -14,8 +15,10 @@ struct ProgramRun {
     std::string err;
 };
 
-// Runs `script` with its data directory under `dir` (kept across runs in the same `dir`).
-ProgramRun runWendleScript(const QTemporaryDir& dir, const DemoServiceProcess& service,
-                           const std::string& script);
+// Runs `script` with its data directory under `dir` (kept across runs in the same `dir`), in
+// `environment`.
+ProgramRun runWendleScript(
+    const QTemporaryDir& dir, const DemoServiceProcess& service, const std::string& script,
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
 
 }  // namespace qt_testing

@@ -1,0 +1,121 @@
+#include "platform/qt/keychain_thread.h"
+
+#include <qt6keychain/keychain.h>
+
+namespace platform::qt {
+namespace {
+
+using Kind = KeychainRequest::Kind;
+
+QKeychain::Job* makeJob(const KeychainRequest& request, const QString& service, QObject* parent) {
+    QKeychain::Job* job = nullptr;
+    switch (request.kind) {
+        case Kind::Read:
+            job = new QKeychain::ReadPasswordJob(service, parent);
+            break;
+        case Kind::Write: {
+            auto* write = new QKeychain::WritePasswordJob(service, parent);
+            write->setTextData(QString::fromStdString(request.value));
+            job = write;
+            break;
+        }
+        case Kind::Remove:
+            job = new QKeychain::DeletePasswordJob(service, parent);
+            break;
+    }
+    job->setKey(QString::fromStdString(request.key));
+    // Never the plain-file fallback some keychain back ends offer.
+    job->setInsecureFallback(false);
+    return job;
+}
+
+KeychainAnswer answerOf(const KeychainRequest& request, const QKeychain::Job& job) {
+    switch (job.error()) {
+        case QKeychain::NoError:
+            if (request.kind == Kind::Read)
+                return {.value = static_cast<const QKeychain::ReadPasswordJob&>(job)
+                                     .textData()
+                                     .toStdString()};
+            return {};
+        case QKeychain::EntryNotFound:
+            if (request.kind != Kind::Write)
+                return {};
+            break;
+        case QKeychain::CouldNotDeleteEntry:
+            // A keychain that keeps an entry still answers: no reason to stop using it.
+            if (request.kind == Kind::Remove)
+                return {};
+            break;
+        default:
+            break;
+    }
+    return {.failed = true, .error = job.errorString().toStdString()};
+}
+
+}  // namespace
+
+KeychainThread::KeychainThread(QString service)
+    : service_(std::move(service)), runner_(new QObject) {
+    runner_->moveToThread(&thread_);
+    QObject::connect(&thread_, &QThread::finished, runner_, &QObject::deleteLater);
+    thread_.setObjectName("keychain");
+    thread_.start();
+}
+
+KeychainThread::~KeychainThread() {
+    finish(kFinishBound);
+    thread_.quit();
+    thread_.wait();
+}
+
+void KeychainThread::submit(KeychainRequest request, Callback done) {
+    {
+        std::lock_guard lock(mutex_);
+        pending_.push_back({std::move(request), std::move(done)});
+        if (busy_)
+            return;
+        busy_ = true;
+    }
+    QMetaObject::invokeMethod(
+        runner_, [this] { startNext(); }, Qt::QueuedConnection);
+}
+
+bool KeychainThread::finish(std::chrono::milliseconds bound) {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, bound, [this] { return !busy_; });
+}
+
+void KeychainThread::startNext() {
+    const KeychainRequest request = [this] {
+        std::lock_guard lock(mutex_);
+        return pending_.front().request;
+    }();
+    QKeychain::Job* job = makeJob(request, service_, runner_);
+    QObject::connect(job, &QKeychain::Job::finished, runner_,
+                     [this, request, job] { ended(answerOf(request, *job)); });
+    job->start();
+}
+
+void KeychainThread::ended(const KeychainAnswer& answer) {
+    Callback done;
+    {
+        std::lock_guard lock(mutex_);
+        done = std::move(pending_.front().done);
+    }
+    done(answer);
+    bool more = false;
+    {
+        std::lock_guard lock(mutex_);
+        pending_.pop_front();
+        more = busy_ = !pending_.empty();
+    }
+    if (!more) {
+        idle_.notify_all();
+        return;
+    }
+    // Queued, not called: a job that ends inside start() must not deepen the stack.
+    QMetaObject::invokeMethod(
+        runner_, [this] { startNext(); }, Qt::QueuedConnection);
+}
+
+}  // namespace platform::qt
