@@ -44,13 +44,23 @@ struct XMLParser::ExpatEvents {
     }
 };
 
-XMLResult XMLParser::parseXML(std::string_view text, std::string_view mainElement) {
+const XMLResult& XMLParser::parseXML(std::string_view text, std::string_view mainElement) & {
+    parse(text, mainElement);
+    return resultData_;
+}
+
+XMLResult XMLParser::parseXML(std::string_view text, std::string_view mainElement) && {
+    parse(text, mainElement);
+    return std::move(resultData_);
+}
+
+void XMLParser::parse(std::string_view text, std::string_view mainElement) {
     mainElement_ = mainElement;
     isStart_ = false;
     currentItems_.clear();
-    currentElement_.reset();
+    isInField_ = false;
     currentText_.clear();
-    values_.clear();
+    resultData_.values.clear();
 
     // The declared encoding overrides whatever the document claims: the text is UTF-8.
     // No namespace processing, so names arrive as written.
@@ -66,10 +76,6 @@ XMLResult XMLParser::parseXML(std::string_view text, std::string_view mainElemen
         XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
         feed(parser.get(), text);
     }
-
-    resultData_.values = std::move(values_);
-    values_.clear();
-    return resultData_;
 }
 
 void XMLParser::didStartElement(std::string_view name) {
@@ -78,7 +84,8 @@ void XMLParser::didStartElement(std::string_view name) {
         isStart_ = true;
         currentItems_.clear();
     } else if (isStart_) {
-        currentElement_ = name;
+        isInField_ = true;
+        currentElement_.assign(name);
     }
 }
 
@@ -86,24 +93,26 @@ void XMLParser::didEndElement(std::string_view name) {
     finishField();
     if (name == mainElement_) {
         isStart_ = false;
-        values_.push_back(currentItems_);
+        resultData_.values.push_back(std::move(currentItems_));
+        currentItems_.clear();
     }
 }
 
 void XMLParser::foundCharacters(std::string_view piece) {
     // Text with no open child to own it (indentation, a stray line after a start or end
     // tag) is dropped.
-    if (currentElement_) {
+    if (isInField_) {
         currentText_.append(piece);
     }
 }
 
 // Stores the text gathered for the current child; an empty child leaves no entry, and a
-// repeated child's last non-empty text wins.
+// repeated child's last non-empty text wins. The text is copied, not moved, so that its
+// buffer serves the next field.
 void XMLParser::finishField() {
-    if (currentElement_ && !currentText_.empty()) {
-        currentItems_[*currentElement_] = std::move(currentText_);
+    if (isInField_ && !currentText_.empty()) {
+        currentItems_.insert_or_assign(currentElement_, currentText_);
     }
-    currentElement_.reset();
+    isInField_ = false;
     currentText_.clear();
 }

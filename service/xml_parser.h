@@ -2,7 +2,6 @@
 // The reader for the web service's list answers: one flat record per main element.
 
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +19,16 @@ struct XMLResult {
 // gives the records finished before the fault (often none).
 class XMLParser {
   public:
-    // `text` is UTF-8. The result also stays in resultData().
-    XMLResult parseXML(std::string_view text, std::string_view mainElement);
+    // `text` is UTF-8. The result stays in resultData(); a reader about to go away hands
+    // it over instead.
+    const XMLResult& parseXML(std::string_view text, std::string_view mainElement) &;
+    XMLResult parseXML(std::string_view text, std::string_view mainElement) &&;
     const XMLResult& resultData() const { return resultData_; }
 
   private:
     struct ExpatEvents;
 
+    void parse(std::string_view text, std::string_view mainElement);
     void didStartElement(std::string_view name);
     void didEndElement(std::string_view name);
     void foundCharacters(std::string_view piece);
@@ -35,10 +37,11 @@ class XMLParser {
     std::string mainElement_;
     bool isStart_ = false;
     XMLRecord currentItems_;
-    // The child whose own text is being gathered: set at its start tag, cleared at the
-    // next start or end tag, so text after an end tag never lands anywhere.
-    std::optional<std::string> currentElement_;
+    // The child whose own text is being gathered: open from its start tag to the next start
+    // or end tag, so text after an end tag never lands anywhere. The name and text buffers
+    // keep their capacity from field to field.
+    bool isInField_ = false;
+    std::string currentElement_;
     std::string currentText_;
-    std::vector<XMLRecord> values_;
     XMLResult resultData_;
 };
