@@ -166,7 +166,7 @@ std::optional<int> AppDelegate::applicationSupportedInterfaceOrientationsForWind
     const auto* root = window.rootViewController();
     const auto* presented = root ? root->presentedViewController() : nullptr;
     if (presented != nullptr && !presented->isBeingDismissed()) {
-        const std::string name = presented->className();
+        const std::string name = presented->screenName();
         if (name == "MPMoviePlayerViewController" ||
             name == "MPInlineVideoFullscreenViewController")
             return platform::ui::kOrientationMaskAllButUpsideDown;

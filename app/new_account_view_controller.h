@@ -17,6 +17,7 @@ class NewAccountViewController : public platform::ui::ViewController,
                                  public service::RequestSlotClient {
   public:
     explicit NewAccountViewController(std::string nibName);
+    std::string screenName() const override { return "NewAccountViewController"; }
 
     void viewDidLoad() override;
 

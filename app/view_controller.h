@@ -10,6 +10,7 @@ class ViewController : public platform::ui::ViewController,
                        public service::RequestSlotClient {
   public:
     explicit ViewController(std::string nibName);
+    std::string screenName() const override { return "ViewController"; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

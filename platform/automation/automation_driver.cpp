@@ -1,14 +1,20 @@
 #include "platform/automation/automation_driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <optional>
 #include <ostream>
 
 #include "platform/automation/command_line.h"
+#include "platform/automation/one_line_text.h"
 #include "platform/automation/screen_dump.h"
+#include "platform/environment.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/picker_view.h"
 
 namespace platform::automation {
 namespace {
@@ -23,10 +29,28 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+// How often wait-for looks at the screen.
+constexpr double kWaitForStep = 0.05;
+
 bool parseNumber(const std::string& text, double& value) {
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
     return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+Result parseSeconds(const std::string& command, const std::string& text, double& seconds) {
+    if (!parseNumber(text, seconds) || seconds < 0)
+        return failure(command + " wants a number of seconds, not " + quoted(text));
+    return {};
+}
+
+// A row counted from 0, as tap-row and pick take it.
+std::optional<int> parseRowNumber(const std::string& text) {
+    double value = 0;
+    if (!parseNumber(text, value) || value < 0 || value != std::floor(value) ||
+        value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(value);
 }
 
 // A cell shows `text` in its text label or in a label of its own content.
@@ -44,7 +68,8 @@ Result press(ui::Button& button) {
 }
 
 struct Command {
-    std::size_t arguments;
+    std::size_t fewestArguments;
+    std::size_t mostArguments;
     std::function<Result(AutomationDriver&, const std::vector<std::string>&)> run;
 };
 
@@ -87,42 +112,45 @@ std::string AutomationDriver::dump() const {
 Result AutomationDriver::execute(const std::vector<std::string>& words) {
     using Words = const std::vector<std::string>&;
     static const std::map<std::string, Command> commands = {
-        {"wait", {1, [](AutomationDriver& d, Words w) { return d.wait(w[1]); }}},
-        {"tap", {1, [](AutomationDriver& d, Words w) { return d.tap(w[1]); }}},
-        {"tap-id", {1, [](AutomationDriver& d, Words w) { return d.tapId(w[1]); }}},
-        {"tap-row", {1, [](AutomationDriver& d, Words w) { return d.tapRow(w[1]); }}},
+        {"wait", {1, 1, [](AutomationDriver& d, Words w) { return d.wait(w[1]); }}},
+        {"wait-for", {2, 2, [](AutomationDriver& d, Words w) { return d.waitFor(w[1], w[2]); }}},
+        {"tap", {1, 1, [](AutomationDriver& d, Words w) { return d.tap(w[1]); }}},
+        {"double-tap", {1, 1, [](AutomationDriver& d, Words w) { return d.doubleTap(w[1]); }}},
+        {"tap-id", {1, 1, [](AutomationDriver& d, Words w) { return d.tapId(w[1]); }}},
+        {"tap-row", {1, 1, [](AutomationDriver& d, Words w) { return d.tapRow(w[1]); }}},
+        {"pick", {2, 2, [](AutomationDriver& d, Words w) { return d.pick(w[1], w[2]); }}},
         {"fill",
-         {2,
+         {2, 2,
           [](AutomationDriver& d, Words w) {
               return d.withField(w[1], [&](ui::TextField& field) { field.userDidType(w[2]); });
           }}},
         {"return",
-         {1,
+         {0, 1,
           [](AutomationDriver& d, Words w) {
-              return d.withField(w[1], [](ui::TextField& field) { field.userDidPressReturn(); });
+              auto press = [](ui::TextField& field) { field.userDidPressReturn(); };
+              return w.size() == 1 ? d.withFocusedField(press) : d.withField(w[1], press);
           }}},
-        {"back", {0, [](AutomationDriver& d, Words) { return d.back(); }}},
+        {"back", {0, 0, [](AutomationDriver& d, Words) { return d.back(); }}},
         {"dump",
-         {0,
+         {0, 0,
           [](AutomationDriver& d, Words) {
               d.out_ << d.dump() << std::flush;
               return Result{};
           }}},
         {"screenshot",
-         {1,
+         {1, 1,
           [](AutomationDriver& d, Words w) {
               return d.host_.screenshot(w[1]) ? Result{} : failure("cannot write " + w[1]);
           }}},
         {"expect",
-         {1,
+         {1, 1,
           [](AutomationDriver& d, Words w) {
-              const std::string screen = d.dump();
-              if (screen.find(w[1]) != std::string::npos)
+              if (d.screenShows(w[1]))
                   return Result{};
-              return failure(quoted(w[1]) + " is not on the screen:\n" + screen);
+              return failure(quoted(w[1]) + " is not on the screen:\n" + d.dump());
           }}},
         {"quit",
-         {0,
+         {0, 0,
           [](AutomationDriver& d, Words) {
               d.quit_ = true;
               d.host_.quit();
@@ -132,11 +160,20 @@ Result AutomationDriver::execute(const std::vector<std::string>& words) {
     auto command = commands.find(words[0]);
     if (command == commands.end())
         return failure("unknown command " + quoted(words[0]));
-    const std::size_t wanted = command->second.arguments;
-    if (words.size() - 1 != wanted)
-        return failure(words[0] + " takes " + std::to_string(wanted) +
-                       (wanted == 1 ? " argument" : " arguments"));
+    const std::size_t fewest = command->second.fewestArguments;
+    const std::size_t most = command->second.mostArguments;
+    const std::size_t given = words.size() - 1;
+    if (given < fewest || given > most)
+        return failure(
+            words[0] + " takes " + (fewest == most ? "" : std::to_string(fewest) + " or ") +
+            std::to_string(most) + (fewest == 1 && most == 1 ? " argument" : " arguments"));
     return command->second.run(*this, words);
+}
+
+bool AutomationDriver::screenShows(const std::string& text) const {
+    // Escaped as the dump writes values, the text holds no line break: a match lies
+    // within one line.
+    return dump().find(escapeLineBreaks(text)) != std::string::npos;
 }
 
 Result AutomationDriver::inputScreen(Screen& screen) const {
@@ -155,6 +192,13 @@ Result AutomationDriver::inputScreen(Screen& screen) const {
 Result AutomationDriver::settled() {
     host_.wait(0);
     return {};
+}
+
+Result AutomationDriver::doubleTap(const std::string& text) {
+    // Queued before the first is handled: it runs inside the first only if something there
+    // runs the event loop, which nothing may do.
+    env().runLoop->post([this, text] { tap(text); });
+    return tap(text);
 }
 
 Result AutomationDriver::tap(const std::string& text) {
@@ -197,7 +241,7 @@ Result AutomationDriver::tap(const std::string& text) {
     });
     if (table == nullptr)
         return failure("nothing to tap shows " + quoted(text) + " on " +
-                       screen.controller->className());
+                       screen.controller->screenName());
     table->userDidTapRow(row);
     return settled();
 }
@@ -229,20 +273,20 @@ Result AutomationDriver::tapId(const std::string& name) {
     for (const BarItem& item : barItems(screen))
         if (item.item != nullptr && item.item->identifier == name)
             return tapBarItem(screen, item);
-    return failure("no button or bar item " + name + " on " + screen.controller->className());
+    return failure("no button or bar item " + name + " on " + screen.controller->screenName());
 }
 
 Result AutomationDriver::tapRow(const std::string& number) {
-    double value = 0;
-    if (!parseNumber(number, value) || value < 0 || value != std::floor(value))
+    const auto row = parseRowNumber(number);
+    if (!row)
         return failure("tap-row wants a row number, not " + quoted(number));
     Screen screen;
     if (Result result = inputScreen(screen); !result.ok)
         return result;
     auto* table = findShown<ui::TableView>(*screen.view, [](ui::TableView&) { return true; });
     if (table == nullptr)
-        return failure("no table on " + screen.controller->className());
-    auto indexPath = indexPathForFlatRow(*table, static_cast<int>(value));
+        return failure("no table on " + screen.controller->screenName());
+    auto indexPath = indexPathForFlatRow(*table, *row);
     if (!indexPath)
         return failure("no row " + number + " in a table of " +
                        std::to_string(table->allIndexPaths().size()) + " rows");
@@ -258,8 +302,41 @@ Result AutomationDriver::withField(const std::string& name,
     auto* field = findShown<ui::TextField>(
         *screen.view, [&](ui::TextField& f) { return f.identifier() == name; });
     if (field == nullptr)
-        return failure("no text field " + name + " on " + screen.controller->className());
+        return failure("no text field " + name + " on " + screen.controller->screenName());
     input(*field);
+    return settled();
+}
+
+Result AutomationDriver::withFocusedField(const std::function<void(ui::TextField&)>& input) {
+    Screen screen;
+    if (Result result = inputScreen(screen); !result.ok)
+        return result;
+    ui::TextField* field = ui::TextField::currentFirstResponder();
+    if (field == nullptr || !field->isVisibleWithin(*screen.view))
+        return failure("no entry has the keyboard on " + screen.controller->screenName());
+    input(*field);
+    return settled();
+}
+
+Result AutomationDriver::pick(const std::string& name, const std::string& row) {
+    Screen screen;
+    if (Result result = inputScreen(screen); !result.ok)
+        return result;
+    auto* picker = findShown<ui::PickerView>(
+        *screen.view, [&](ui::PickerView& p) { return p.identifier() == name; });
+    if (picker == nullptr)
+        return failure("no picker " + name + " on " + screen.controller->screenName());
+    const auto columns = picker->titles();
+    const std::vector<std::string> titles =
+        columns.empty() ? std::vector<std::string>{} : columns[0];
+    std::optional<int> chosen = parseRowNumber(row);
+    if (!chosen || *chosen >= static_cast<int>(titles.size())) {
+        auto titled = std::find(titles.begin(), titles.end(), row);
+        if (titled == titles.end())
+            return failure("the picker " + name + " has no row " + quoted(row));
+        chosen = static_cast<int>(titled - titles.begin());
+    }
+    picker->userDidSelectRow(*chosen, 0);
     return settled();
 }
 
@@ -270,15 +347,34 @@ Result AutomationDriver::back() {
     for (const BarItem& item : barItems(screen))
         if (item.kind == BarItem::Kind::Back)
             return tapBarItem(screen, item);
-    return failure("no back button on " + screen.controller->className());
+    return failure("no back button on " + screen.controller->screenName());
 }
 
 Result AutomationDriver::wait(const std::string& seconds) {
     double value = 0;
-    if (!parseNumber(seconds, value) || value < 0)
-        return failure("wait wants a number of seconds, not " + quoted(seconds));
+    if (Result result = parseSeconds("wait", seconds, value); !result.ok)
+        return result;
     host_.wait(value);
     return {};
+}
+
+Result AutomationDriver::waitFor(const std::string& text, const std::string& seconds) {
+    double limit = 0;
+    if (Result result = parseSeconds("wait-for", seconds, limit); !result.ok)
+        return result;
+    // The run loop's clock: virtual time headless, real time in a real runtime.
+    const RunLoop& clock = *env().runLoop;
+    const double start = clock.now();
+    for (;;) {
+        if (screenShows(text))
+            return {};
+        // A hair's tolerance, so that rounding never asks for a wait too small to pass.
+        const double left = limit - (clock.now() - start);
+        if (left <= 1e-9)
+            return failure(quoted(text) + " did not show within " + seconds + " seconds:\n" +
+                           dump());
+        host_.wait(std::min(kWaitForStep, left));
+    }
 }
 
 }  // namespace platform::automation

@@ -2,20 +2,30 @@
 // Drives the app as a user would, by script: one command a line, # comments.
 //
 //   wait SECONDS          let time pass
+//   wait-for "TEXT" SECONDS   let time pass until a line of the dump contains TEXT; fails
+//                         when SECONDS have passed without it
 //   tap "TEXT"            the alert's button; else a navigation bar item (title, system
 //                         item name like "refresh", or the back button by "Back" or the
 //                         previous screen's title); else a button by title; else a table
 //                         row by its text (its text label or a label inside the cell)
+//   double-tap "TEXT"     tap "TEXT" twice, as a quick user does: the second tap waits in
+//                         the run loop while the first is handled, and lands only if its
+//                         target still shows when its turn comes
 //   tap-id NAME           a button or bar item by identifier
 //   tap-row N             row N of the screen's first table, counted across sections
 //   fill NAME "TEXT"      types TEXT into the text field NAME
-//   return NAME           presses return in the text field NAME
+//   return [NAME]         presses return in the text field NAME, or without a name in the
+//                         entry that has the keyboard
+//   pick NAME ROW         chooses a row of the picker NAME: by its number, counted from 0,
+//                         else by its title
 //   back                  pops the screen when its back button is shown
 //   dump                  prints the screen (see screen_dump.h)
 //   screenshot FILE       saves a picture of the window
-//   expect "TEXT"         fails unless the dump contains TEXT
+//   expect "TEXT"         fails unless a line of the dump contains TEXT
 //   quit                  stops the script and ends the program
 //
+// Quoted words take \n for a line break and \\ for a backslash, as dumps write them (see
+// command_line.h), so TEXT matches the dump as it reads and fill can type several lines.
 // While an alert is up it takes every tap: only its buttons can be tapped, and the other
 // input commands fail. After every input the driver lets the run loop run what is due.
 
@@ -51,11 +61,16 @@ class AutomationDriver {
   private:
     Result execute(const std::vector<std::string>& words);
     Result tap(const std::string& text);
+    Result doubleTap(const std::string& text);
     Result tapId(const std::string& name);
     Result tapRow(const std::string& number);
     Result withField(const std::string& name, const std::function<void(ui::TextField&)>& input);
+    Result withFocusedField(const std::function<void(ui::TextField&)>& input);
+    Result pick(const std::string& name, const std::string& row);
     Result back();
     Result wait(const std::string& seconds);
+    Result waitFor(const std::string& text, const std::string& seconds);
+    bool screenShows(const std::string& text) const;
     Result tapBarItem(const Screen& screen, const BarItem& item);
     // The screen, when input can reach it (a window is shown and no alert is up).
     Result inputScreen(Screen& screen) const;

@@ -1,5 +1,7 @@
 #include "platform/automation/command_line.h"
 
+#include "platform/automation/one_line_text.h"
+
 namespace platform::automation {
 namespace {
 
@@ -33,10 +35,15 @@ std::variant<std::vector<std::string>, SplitError> splitCommandLine(std::string_
             const char c = line[i++];
             if (c == '"')
                 break;
-            if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
-                word += line[i++];
-            } else {
+            if (c != '\\' || i >= line.size()) {
                 word += c;
+            } else if (line[i] == '"') {
+                word += line[i++];
+            } else if (auto escaped = unescapedCharacter(line[i])) {
+                word += *escaped;
+                ++i;
+            } else {
+                word += c;  // no escape: the backslash stands for itself
             }
         }
         if (i < line.size() && !isBlank(line[i]))

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/automation/one_line_text.h"
+#include "platform/ui/picker_view.h"
+
 namespace platform::automation {
 namespace {
 
@@ -21,7 +24,18 @@ std::string number(double value) {
 }
 
 std::string withDetail(const std::string& text, const std::string& detail) {
-    return detail.empty() ? text : text + " | " + detail;
+    return escapeLineBreaks(detail.empty() ? text : text + " | " + detail);
+}
+
+// The first column's titles and its selected row: our pickers have one column.
+std::string pickerRows(ui::PickerView& picker) {
+    const auto columns = picker.titles();
+    if (columns.empty() || columns[0].empty())
+        return "(no rows)";
+    std::string rows;
+    for (const std::string& title : columns[0])
+        rows += (rows.empty() ? "" : " | ") + escapeLineBreaks(title);
+    return rows + " [" + std::to_string(picker.selectedRowInComponent(0)) + "]";
 }
 
 class Dumper {
@@ -44,12 +58,16 @@ class Dumper {
         }
         if (auto* label = dynamic_cast<ui::Label*>(&view)) {
             if (!label->text().empty())
-                out_ << "label: " << label->text() << '\n';
+                out_ << "label: " << escapeLineBreaks(label->text()) << '\n';
         } else if (auto* field = dynamic_cast<ui::TextField*>(&view)) {
             out_ << "field " << field->identifier() << ": "
-                 << (field->isSecureTextEntry() ? masked(field->text()) : field->text()) << '\n';
+                 << (field->isSecureTextEntry() ? masked(field->text())
+                                                : escapeLineBreaks(field->text()))
+                 << '\n';
+        } else if (auto* picker = dynamic_cast<ui::PickerView*>(&view)) {
+            out_ << "picker " << picker->identifier() << ": " << pickerRows(*picker) << '\n';
         } else if (auto* button = dynamic_cast<ui::Button*>(&view)) {
-            const std::string title = button->title();
+            const std::string title = escapeLineBreaks(button->title());
             out_ << "button: "
                  << (title.empty() && !button->imageName().empty() ? "[" + button->imageName() + "]"
                                                                    : title)
@@ -98,22 +116,24 @@ std::string dumpScreen(const std::optional<Screen>& screen) {
     std::ostringstream out;
     if (!screen)
         return "screen: (none)\n";
-    out << "screen: " << screen->controller->className() << '\n';
-    out << "title: " << screen->controller->title() << '\n';
+    out << "screen: " << screen->controller->screenName() << '\n';
+    out << "title: " << escapeLineBreaks(screen->controller->title()) << '\n';
     for (const BarItem& item : barItems(*screen))
-        out << "item: " << (item.kind == BarItem::Kind::Back ? "< " : "") << item.text << '\n';
+        out << "item: " << (item.kind == BarItem::Kind::Back ? "< " : "")
+            << escapeLineBreaks(item.text) << '\n';
     Dumper(out).views(*screen->view);
     for (ui::ProgressHUD* hud : shownOverlays(*screen)) {
         if (hud->isNotice())
-            out << "notice: " << hud->labelText() << '\n';
+            out << "notice: " << escapeLineBreaks(hud->labelText()) << '\n';
         else
             out << "hud: " << withDetail(hud->labelText(), hud->detailsLabelText()) << '\n';
     }
     if (ui::AlertView* alert = screen->window->visibleAlert()) {
-        out << "alert: " << alert->title() << " | " << alert->message() << " | ";
+        out << "alert: " << escapeLineBreaks(alert->title()) << " | "
+            << escapeLineBreaks(alert->message()) << " | ";
         const auto& buttons = alert->buttonTitles();
         for (std::size_t i = 0; i < buttons.size(); ++i)
-            out << (i ? ", " : "") << buttons[i];
+            out << (i ? ", " : "") << escapeLineBreaks(buttons[i]);
         out << '\n';
     }
     return out.str();

@@ -1,8 +1,9 @@
 #pragma once
 // The text picture of the visible screen that `dump` prints and headless screenshots
-// save. One item a line, in this order:
+// save. One item a line (a value's line breaks and backslashes written as \n, \r and
+// \\; see one_line_text.h), in this order:
 //
-//   screen: <controller class>
+//   screen: <the controller's declared screen name>
 //   title: <title>
 //   item: < <previous screen's title, or Back>    the back button, when shown
 //   item: <title or system item name>             left item, then right items ("refresh")
@@ -12,6 +13,8 @@
 //                                                 cell's own subviews follow as lines
 //   label: <text>                                 labels with text
 //   field <identifier>: <text>                    secure fields show one * per character
+//   picker <identifier>: <row> | <row> [<n>]      the first column's row titles and its
+//                                                 selected row n; "(no rows)" when empty
 //   button: <title>                               "[<image name>]" for a button without title
 //   image <identifier or image name>: <w>x<h>     image views with a name or a picture
 //   then the overlays, those of the screen's view first, then the window's:

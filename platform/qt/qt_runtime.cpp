@@ -33,6 +33,7 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
     environment_.reachability = &reachability_;
     environment_.push = &push_;
     environment_.log = &log_;
+    environment_.workers = &workers_;
     environment_.documentsDirectory = makeDocumentsDirectory(options.dataDirectory);
     environment_.device = makeDeviceInfo(options.tablet, settings_);
     setEnvironment(&environment_);

@@ -17,6 +17,7 @@
 #include "platform/qt/qt_run_loop.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/stream_log.h"
+#include "platform/qt/thread_pool_workers.h"
 
 namespace platform::qt {
 
@@ -46,6 +47,7 @@ class QtRuntime {
   private:
     StreamLog log_;
     QtRunLoop runLoop_;
+    ThreadPoolWorkers workers_{runLoop_};  // joined before the run loop goes
     QtNetwork network_;
     QtSettingsStore settings_;
     KeychainSecureStore secureStore_;

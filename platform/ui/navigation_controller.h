@@ -13,6 +13,7 @@ class NavigationController : public ViewController {
   public:
     explicit NavigationController(std::shared_ptr<ViewController> root);
     ~NavigationController() override;
+    std::string screenName() const override { return "NavigationController"; }
 
     void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
     std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);

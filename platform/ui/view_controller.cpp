@@ -2,11 +2,6 @@
 
 #include "platform/ui/navigation_controller.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <typeinfo>
-
 #include "platform/environment.h"
 #include "platform/ui/change_tracker.h"
 #include "platform/ui/layout.h"
@@ -58,17 +53,6 @@ ViewController::~ViewController() {
         view_->removeFromSuperview();
     if (presented_)
         presented_->presenting_ = nullptr;
-}
-
-std::string ViewController::className() const {
-    const char* mangled = typeid(*this).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
-    std::free(demangled);
-    // Drop the namespaces (not those inside template arguments).
-    const auto pos = name.rfind("::", name.find('<'));
-    return pos == std::string::npos ? name : name.substr(pos + 2);
 }
 
 View& ViewController::view() {

@@ -52,8 +52,9 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
 
-    // The controller's class name as the dumps show it.
-    std::string className() const;
+    // The name dumps and scripts know the screen by; declared, so that renaming the
+    // class never breaks a script.
+    virtual std::string screenName() const = 0;
     const std::string& nibName() const { return nibName_; }
 
     // Loads the view on first use (the layout, then viewDidLoad).

@@ -5,14 +5,16 @@
 #include "brands/brands.h"
 #include "tests/support/headless_app.h"
 
-// Stand-ins named like the full-screen players the rule looks for by class name.
+// Stand-ins named like the full-screen players the rule looks for by screen name.
 class MPMoviePlayerViewController : public platform::ui::ViewController {
   public:
     MPMoviePlayerViewController() : ViewController("") {}
+    std::string screenName() const override { return "MPMoviePlayerViewController"; }
 };
 class MPInlineVideoFullscreenViewController : public platform::ui::ViewController {
   public:
     MPInlineVideoFullscreenViewController() : ViewController("") {}
+    std::string screenName() const override { return "MPInlineVideoFullscreenViewController"; }
 };
 
 namespace {
@@ -23,6 +25,7 @@ using testing_support::HeadlessApp;
 class PlainScreen : public platform::ui::ViewController {
   public:
     PlainScreen() : platform::ui::ViewController("") {}
+    std::string screenName() const override { return "PlainScreen"; }
 };
 
 TEST(OrientationRule, WendleAllowsLandscapeOnlyForAFullScreenPlayer) {

@@ -124,6 +124,54 @@ INSTANTIATE_TEST_SUITE_P(
         TapCase{"RowOutOfRange", noSetup, "tap-row 4", {}, "no row 4 in a table of 4 rows"},
         TapCase{"RowNotANumber", noSetup, "tap-row x", {}, "wants a row number"},
         TapCase{"ReturnInField", noSetup, "return passwordTxtFld", {"return passwordTxtFld"}},
+        TapCase{"ReturnInTheEntryWithTheKeyboard",
+                [](DriverTest& t) {
+                    t.form->view().find<TextField>("passwordTxtFld")->becomeFirstResponder();
+                },
+                "return",
+                {"return passwordTxtFld"}},
+        TapCase{"ReturnWithoutKeyboard", noSetup, "return", {}, "no entry has the keyboard"},
+        TapCase{"ReturnWithTheKeyboardOnAHiddenEntry",
+                [](DriverTest& t) {
+                    auto* field = t.form->view().find<TextField>("passwordTxtFld");
+                    field->becomeFirstResponder();
+                    field->setHidden(true);
+                },
+                "return",
+                {},
+                "no entry has the keyboard"},
+        TapCase{"PickByNumber",
+                [](DriverTest& t) {
+                    t.addPicker({"M", "F"});
+                },
+                "pick genderPickerView 1",
+                {"pick F"}},
+        TapCase{"PickByTitle",
+                [](DriverTest& t) {
+                    t.addPicker({"M", "F"});
+                },
+                "pick genderPickerView F",
+                {"pick F"}},
+        TapCase{"PickANumberTitlePastTheRows",
+                [](DriverTest& t) {
+                    t.addPicker({"2023", "2024"});
+                },
+                "pick genderPickerView 2024",
+                {"pick 2024"}},
+        TapCase{"PickNoSuchRow",
+                [](DriverTest& t) {
+                    t.addPicker({"M", "F"});
+                },
+                "pick genderPickerView 2",
+                {},
+                "the picker genderPickerView has no row \"2\""},
+        TapCase{"PickHiddenPicker",
+                [](DriverTest& t) {
+                    t.addPicker({"M", "F"})->setHidden(true);
+                },
+                "pick genderPickerView M",
+                {},
+                "no picker genderPickerView"},
         TapCase{"UnknownField", noSetup, "fill nope \"x\"", {}, "no text field nope"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -140,11 +188,50 @@ TEST_F(DriverTest, BackByItsTitlesOrCommand) {
     EXPECT_FALSE(driver.runCommand("tap Back").ok);
 }
 
+TEST_F(DriverTest, DoubleTapLandsTwiceOnlyWhereItsTargetStillShows) {
+    ASSERT_TRUE(driver.runCommand("double-tap Login").ok);
+    EXPECT_EQ(effects, (Effects{"button Login", "button Login"}));
+    // The first tap leaves the form; the menu has no back button for the second.
+    auto result = driver.runCommand("double-tap Back");
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
 TEST_F(DriverTest, FillTypesIntoTheField) {
     ASSERT_TRUE(driver.runCommand("fill userNameTxtFld \"john doe\"").ok);
     auto* field = form->view().find<TextField>("userNameTxtFld");
     EXPECT_EQ(field->text(), "john doe");
     EXPECT_TRUE(field->isFirstResponder());
+}
+
+TEST_F(DriverTest, TwoLinesGoInAndAreFoundAsTheDumpWritesThem) {
+    auto result =
+        run("fill userNameTxtFld \"Main St 1\\nC:\\\\Docs\"\n"
+            "expect \"field userNameTxtFld: Main St 1\\nC:\\\\Docs\"\n"
+            "wait-for \"St 1\\nC:\" 0\n");
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(form->view().find<TextField>("userNameTxtFld")->text(), "Main St 1\nC:\\Docs");
+}
+
+TEST_F(DriverTest, WaitForLetsTimePassUntilTheTextShows) {
+    form->scope().performAfter(1.22, [&] { form->setTitle("Ready"); });
+    auto result = driver.runCommand("wait-for \"title: Ready\" 5");
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_GE(runtime.runLoop().now(), 1.22);
+    EXPECT_LT(runtime.runLoop().now(), 1.3);
+}
+
+TEST_F(DriverTest, WaitForFailsOnceTheSecondsHavePassed) {
+    auto result = driver.runCommand("wait-for \"title: Ready\" 2");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.rfind("\"title: Ready\" did not show within 2 seconds:\n"
+                                 "screen: FormViewController\n",
+                                 0),
+              0u)
+        << result.error;
+    EXPECT_DOUBLE_EQ(runtime.runLoop().now(), 2.0);
+    // A match lies within one line of the dump.
+    EXPECT_FALSE(driver.runCommand("wait-for \"FormViewController\\ntitle\" 0").ok);
 }
 
 TEST_F(DriverTest, ScriptRunsLineByLineAndLetsTimePass) {
@@ -198,6 +285,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptErrorCase{"dump now", "line 2: dump takes 0 arguments"},
                       ScriptErrorCase{"wait soon", "line 2: wait wants a number"},
                       ScriptErrorCase{"wait -1", "line 2: wait wants a number"},
+                      ScriptErrorCase{"wait-for Ready soon", "line 2: wait-for wants a number"},
+                      ScriptErrorCase{"wait-for Ready", "line 2: wait-for takes 2 arguments"},
+                      ScriptErrorCase{"return a b", "line 2: return takes 0 or 1 arguments"},
+                      ScriptErrorCase{"pick genderPickerView", "line 2: pick takes 2 arguments"},
                       ScriptErrorCase{"tap \"Login", "line 2: unterminated quote"},
                       ScriptErrorCase{"# fine\ntap Logout", "line 3: nothing to tap"},
                       ScriptErrorCase{"expect \"Logged in\"", "line 2: \"Logged in\" is not on"}));

@@ -32,7 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"fill f \"\"", {"fill", "f", ""}},
                       SplitCase{"tap \"#1\" # the first", {"tap", "#1"}},
                       SplitCase{"tap-row 3\r", {"tap-row", "3"}},
-                      SplitCase{"fill f a\\b", {"fill", "f", "a\\b"}}));
+                      SplitCase{"fill f a\\b", {"fill", "f", "a\\b"}},
+                      SplitCase{"fill a \"St 1\\nCity\\r\"", {"fill", "a", "St 1\nCity\r"}},
+                      SplitCase{"fill a \"C:\\\\new\"", {"fill", "a", "C:\\new"}},
+                      SplitCase{"fill a \"tab\\t\"", {"fill", "a", "tab\\t"}}));
 
 TEST(SplitErrorTest, RejectsBrokenQuotes) {
     for (const char* line : {"tap \"Login", "tap \"Log\"in", "tap \"a\\\""}) {

@@ -12,6 +12,7 @@
 
 #include "platform/headless/headless_runtime.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/picker_view.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
@@ -29,9 +30,33 @@ std::shared_ptr<T> addTo(View& parent, Rect frame, std::string identifier = "") 
     return view;
 }
 
+// A one-column picker over `titles`; a choice is written to `effects`.
+class ListPicker : public PickerView, public PickerViewDataSource, public PickerViewDelegate {
+  public:
+    ListPicker(std::vector<std::string> titles, Effects& effects)
+        : PickerView(Rect{0, 400, 320, 160}), titles_(std::move(titles)), effects_(effects) {
+        setIdentifier("genderPickerView");
+        setDataSource(this);
+        setDelegate(this);
+    }
+    int numberOfComponentsInPickerView(PickerView&) override { return 1; }
+    int pickerViewNumberOfRowsInComponent(PickerView&, int) override {
+        return static_cast<int>(titles_.size());
+    }
+    std::string pickerViewTitleForRow(PickerView&, int row, int) override { return titles_[row]; }
+    void pickerViewDidSelectRow(PickerView&, int row, int) override {
+        effects_.push_back("pick " + titles_[row]);
+    }
+
+  private:
+    std::vector<std::string> titles_;
+    Effects& effects_;
+};
+
 class MenuViewController : public ViewController {
   public:
     MenuViewController() : ViewController("MainMenuViewController") { setTitle("Main Menu"); }
+    std::string screenName() const override { return "MainMenuViewController"; }
 };
 
 class FormViewController : public ViewController,
@@ -48,6 +73,7 @@ class FormViewController : public ViewController,
         refresh->action = [this] { effects_.push_back("item refresh"); };
         navigationItem().setRightBarButtonItems({refresh});
     }
+    std::string screenName() const override { return "FormViewController"; }
 
     // Section 0 uses detail cells, section 1 plain ones; only 3 rows fit the table.
     std::vector<std::vector<std::pair<std::string, std::string>>> rows = {
@@ -128,6 +154,12 @@ class SampleScreenTest : public ::testing::Test {
         window->makeKeyAndVisible();
         form = std::make_shared<FormViewController>(effects);
         navigation->pushViewController(form, false);
+    }
+
+    std::shared_ptr<ListPicker> addPicker(std::vector<std::string> titles) {
+        auto picker = std::make_shared<ListPicker>(std::move(titles), effects);
+        form->view().addSubview(picker);
+        return picker;
     }
 
     std::shared_ptr<AlertView> showAlert(std::string title, std::string message,

@@ -57,6 +57,34 @@ TEST_F(SampleScreenTest, DumpFollowsScrollingAndTheCellsOwnContent) {
     EXPECT_NE(dump.find("row 3: Delta\nlabel: 3 min ago\n"), std::string::npos) << dump;
 }
 
+TEST_F(SampleScreenTest, ValuesStayOnOneLine) {
+    addTo<Label>(form->view(), {0, 540, 320, 20})->setText("a \\ b");
+    form->view().find<TextField>("userNameTxtFld")->setText("Main St 1\r\nMunich");
+    showAlert("Error", "No account\nTry again");
+    const std::string dump = dumpScreen();
+    EXPECT_NE(dump.find("\nlabel: a \\\\ b\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\nfield userNameTxtFld: Main St 1\\r\\nMunich\n"), std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("\nalert: Error | No account\\nTry again | OK\n"), std::string::npos)
+        << dump;
+}
+
+TEST_F(SampleScreenTest, PickersShowTheirRowsAndTheSelectedOne) {
+    auto picker = addPicker({"M", "F"});
+    picker->selectRow(1, 0);
+    EXPECT_NE(dumpScreen().find("\npicker genderPickerView: M | F [1]\n"), std::string::npos)
+        << dumpScreen();
+    picker->setHidden(true);
+    EXPECT_EQ(dumpScreen().find("picker"), std::string::npos);
+    addPicker({});
+    EXPECT_NE(dumpScreen().find("\npicker genderPickerView: (no rows)\n"), std::string::npos);
+}
+
+TEST_F(SampleScreenTest, TheScreenGoesByItsDeclaredName) {
+    navigation->popViewControllerAnimated(false);  // the class MenuViewController
+    EXPECT_EQ(dumpScreen().rfind("screen: MainMenuViewController\n", 0), 0u) << dumpScreen();
+}
+
 struct BarCase {
     const char* name;
     std::function<void(NavigationController&, FormViewController&)> change;

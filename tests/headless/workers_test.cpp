@@ -139,14 +139,16 @@ TEST_F(HeadlessWorkersTest, CancellingOneJobLeavesTheOthersOfItsOwner) {
 }
 
 TEST_F(HeadlessWorkersTest, RelaunchEndsRunningJobsAndLaterJobsRun) {
+    int ticks = 0;
     bool unwound = false;
-    owner->startWorker([&unwound](WorkerContext& job) {
-        while (job.pause(1)) {
-        }
+    owner->startWorker([&](WorkerContext& job) {
+        while (job.pause(1))
+            ++ticks;
         unwound = true;
     });
     runtime.advance(2.5);
     runtime.relaunch();
+    EXPECT_EQ(ticks, 2);
     EXPECT_TRUE(unwound);
     EXPECT_EQ(runtime.workers().activeCount(), 0u);
     startPaced("after relaunch ", 0.5, 1);

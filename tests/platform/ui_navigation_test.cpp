@@ -19,6 +19,7 @@ class RecordingController : public ViewController {
     RecordingController(std::string name, Events& events)
         : ViewController(""), name_(std::move(name)), events_(events) {}
     ~RecordingController() override { record("destroyed"); }
+    std::string screenName() const override { return "RecordingController"; }
 
     void viewDidLoad() override { record("didLoad"); }
     void viewWillAppear(bool) override { record("willAppear"); }
@@ -171,11 +172,6 @@ TEST_F(NavigationTest, DestroyedScreenCancelsItsPerformsAndTimers) {
     runLoop.advance(10);
     EXPECT_EQ(take(), Events{"menu destroyed"});
     EXPECT_EQ(runLoop.pendingCount(), 0u);
-}
-
-TEST_F(NavigationTest, ClassNameIsTheBareClassName) {
-    EXPECT_EQ(root->className(), "RecordingController");
-    EXPECT_EQ(navigation->className(), "NavigationController");
 }
 
 }  // namespace

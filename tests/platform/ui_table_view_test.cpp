@@ -186,6 +186,7 @@ TEST_F(TableViewTest, TapScrollsTheRowIntoViewSelectsItThenTellsTheDelegate) {
 class TableScreen : public ViewController {
   public:
     explicit TableScreen(ListSource& source) : ViewController("TableScreen"), source_(source) {}
+    std::string screenName() const override { return "TableScreen"; }
     void viewDidLoad() override {
         auto table = std::make_shared<TableView>(Rect{0, 0, 320, 220});
         table->setIdentifier("devicesTBVw");

@@ -54,6 +54,13 @@ TEST_F(AlertTest, AlertWithoutCancelButtonStartsWithTheOthers) {
 
 using WindowTest = UiTest;
 
+// A screen made of its named layout alone.
+class LayoutScreen : public ViewController {
+  public:
+    using ViewController::ViewController;
+    std::string screenName() const override { return "LayoutScreen"; }
+};
+
 TEST_F(WindowTest, KeyWindowEndsWithTheWindow) {
     AlertView::show(std::make_shared<AlertView>("Lost", "", nullptr, "OK"));
     EXPECT_TRUE(log.contains("Lost"));
@@ -116,8 +123,8 @@ TEST_F(WindowTest, ScreensAreBuiltFromTheirNamedLayoutAtTheScreenSize) {
         view->addSubview(field);
         return view;
     });
-    ViewController known("WindowTestLayout");
-    ViewController unknown("NoSuchLayout");
+    LayoutScreen known("WindowTestLayout");
+    LayoutScreen unknown("NoSuchLayout");
 
     EXPECT_NE(known.view().find<TextField>("userNameTxtFld"), nullptr);
     EXPECT_EQ(known.view().frame(), (Rect{0, 0, 768, 1024}));

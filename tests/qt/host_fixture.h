@@ -23,6 +23,7 @@ using namespace platform::ui;
 class Screen : public ViewController {
   public:
     explicit Screen(std::string title) : ViewController("") { setTitle(std::move(title)); }
+    std::string screenName() const override { return "Screen"; }
     std::shared_ptr<View> loadView() override {
         auto root = std::make_shared<View>(Rect{0, 0, 320, 568});
         root->setBackgroundColor(Color::white());

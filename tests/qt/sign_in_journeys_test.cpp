@@ -13,12 +13,11 @@
 namespace {
 
 const std::string kSignInAsDemo =
-    "wait 2.5\n"
+    "wait-for \"screen: ViewController\" 30\n"
     "fill userNameTxtFld \"demo\"\n"
     "fill passwordTxtFld \"demo\"\n"
     "tap \"Sign In\"\n"
-    "wait 1.5\n"
-    "expect \"screen: MainMenuViewController\"\n";
+    "wait-for \"screen: MainMenuViewController\" 30\n";
 
 class SignInJourneys : public ::testing::Test {
   protected:
@@ -43,12 +42,11 @@ TEST_F(SignInJourneys, SignInAsDemo) {
 
 TEST_F(SignInJourneys, AWrongPasswordGetsTheErrorAlert) {
     const auto result =
-        run("wait 2.5\n"
+        run("wait-for \"screen: ViewController\" 30\n"
             "fill userNameTxtFld \"demo\"\n"
             "fill passwordTxtFld \"wrong\"\n"
             "tap \"Sign In\"\n"
-            "wait 1.5\n"
-            "expect \"alert: Error | No account available with given details | OK\"\n"
+            "wait-for \"alert: Error | No account available with given details | OK\" 30\n"
             "tap \"OK\"\n"
             "expect \"screen: ViewController\"\n"
             "quit\n");
@@ -58,45 +56,47 @@ TEST_F(SignInJourneys, AWrongPasswordGetsTheErrorAlert) {
 TEST_F(SignInJourneys, SignOutAndBackIn) {
     const auto result = run(kSignInAsDemo +
                             "tap \"Logout\"\n"
-                            "wait 1\n"
-                            "expect \"screen: ViewController\"\n"
+                            "wait-for \"screen: ViewController\" 30\n"
                             "expect \"field userNameTxtFld: demo\"\n"
                             "fill passwordTxtFld \"demo\"\n"
                             "tap \"Sign In\"\n"
-                            "wait 1.5\n"
-                            "expect \"screen: MainMenuViewController\"\n"
+                            "wait-for \"screen: MainMenuViewController\" 30\n"
                             "quit\n");
     EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
 TEST_F(SignInJourneys, CreateAnAccountAndSignInWithIt) {
     const auto result =
-        run("wait 2.5\n"
+        run("wait-for \"screen: ViewController\" 30\n"
             "tap \"Create a new account\"\n"
-            "wait 0.5\n"
+            "wait-for \"screen: NewAccountViewController\" 30\n"
             "fill nameTF \"newbie\"\n"
             "fill countryTF \"DE\"\n"
             "fill areaTF \"Bavaria\"\n"
-            "fill addressTxtVw \"Main St 1\"\n"
+            "fill addressTxtVw \"Main St 1\\nMunich\"\n"
             "fill phoneTF \"+49 89 1234\"\n"
+            "tap \"Gender\"\n"
+            "pick genderPickerView F\n"
+            "tap \"Done\"\n"
             "fill emailTF \"newbie@example.com\"\n"
             "fill passwordTF \"p&ss word+1\"\n"
             "fill newsLetterTF \"1\"\n"
             "tap \"Create Account\"\n"
-            "wait 1.5\n"
-            "expect \"alert: Success | Account created successfully | OK\"\n"
+            "wait-for \"alert: Success | Account created successfully | OK\" 30\n"
             "tap \"OK\"\n"
             "expect \"screen: ViewController\"\n"
             "fill userNameTxtFld \"newbie\"\n"
             "fill passwordTxtFld \"p&ss word+1\"\n"
             "tap \"Sign In\"\n"
-            "wait 1.5\n"
-            "expect \"screen: MainMenuViewController\"\n"
+            "wait-for \"screen: MainMenuViewController\" 30\n"
             "quit\n");
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    // The password reached the service whole, percent-encoded.
+    // The two-line address, the picked gender and the password reached the service whole,
+    // percent-encoded.
     const std::string requests = accessLog();
     EXPECT_NE(requests.find("/createUsername.php?name=newbie&"), std::string::npos) << requests;
+    EXPECT_NE(requests.find("&adress=Main%20St%201%0AMunich&"), std::string::npos) << requests;
+    EXPECT_NE(requests.find("&gender=F&"), std::string::npos) << requests;
     EXPECT_NE(requests.find("username=newbie&password=p%26ss%20word%2B1&"), std::string::npos)
         << requests;
 }

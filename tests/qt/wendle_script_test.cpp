@@ -31,7 +31,7 @@ class WendleScriptTest : public ::testing::Test {
 TEST_F(WendleScriptTest, ScriptDumpsTheLoginScreenAndTakesItsPicture) {
     const std::string picture = dir.filePath("login.png").toStdString();
     const ProgramRun run = runScript(
-        "wait 2.5\n"
+        "wait-for \"screen: ViewController\" 30\n"
         "fill userNameTxtFld \"demo\"\n"
         "fill passwordTxtFld \"demo\"\n"
         "dump\n"
@@ -51,9 +51,19 @@ TEST_F(WendleScriptTest, ScriptDumpsTheLoginScreenAndTakesItsPicture) {
 }
 
 TEST_F(WendleScriptTest, FailingCommandEndsTheRunWithItsLine) {
-    const ProgramRun run = runScript("wait 2.5\ntap-id noSuchButton\ndump\n");
+    const ProgramRun run =
+        runScript("wait-for \"screen: ViewController\" 30\ntap-id noSuchButton\ndump\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(WendleScriptTest, WaitingForWhatNeverShowsFailsTheRun) {
+    const ProgramRun run = runScript("wait-for \"screen: Nowhere\" 0.5\ndump\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("line 1: \"screen: Nowhere\" did not show within 0.5 seconds"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(run.out, "");
 }
 
