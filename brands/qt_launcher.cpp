@@ -1,7 +1,5 @@
 #include "brands/qt_launcher.h"
 
-#include <iostream>
-
 #include "app/app_delegate.h"
 #include "brands/qt_options.h"
 #include "platform/qt/qt_program.h"
@@ -9,20 +7,14 @@
 #include "service/service_settings.h"
 
 int runQtBrand(Brand brand, int argc, char** argv) {
-    const char* program = argc > 0 ? argv[0] : "tracker";
-    auto parsed = parseQtBrandOptions(brand, argc, argv);
-    if (const auto* error = std::get_if<std::string>(&parsed)) {
-        std::cerr << program << ": " << *error << " (try --help)\n";
-        return 2;
-    }
-    const auto& options = std::get<QtBrandOptions>(parsed);
-    if (options.help) {
-        std::cout << qtBrandUsage(program, brand);
-        return 0;
-    }
+    auto read = readCommandLine(brand, ProgramRuntime::Qt, argc, argv);
+    if (const int* status = std::get_if<int>(&read))
+        return *status;
+    const auto& options = std::get<BrandOptions>(read);
     resources::registerLayouts();
-    return platform::qt::runQtProgram(program, options.program, [&options] {
-        service::setBaseURL(options.brand.serviceBaseURL);
-        return std::make_unique<AppDelegate>(options.brand);
-    });
+    return platform::qt::runQtProgram(programName(argc, argv), qtProgramSettings(options),
+                                      [&options] {
+                                          service::setBaseURL(options.brand.serviceBaseURL);
+                                          return std::make_unique<AppDelegate>(options.brand);
+                                      });
 }

@@ -2,5 +2,5 @@
 
 #include "app/brand.h"
 
-// Runs the app of `brand` in a Qt window (see brands/qt_options.h for the command line).
+// Runs the app of `brand` in a Qt window (see brands/brand_options.h for the command line).
 int runQtBrand(Brand brand, int argc, char** argv);

@@ -1,4 +1,4 @@
-// The headless program entry: its command line, and a whole run driven by a script.
+// The headless program: a whole run driven by a script.
 
 #include "platform/headless/headless_program.h"
 
@@ -7,39 +7,11 @@
 
 #include <unistd.h>
 
+#include "platform/log.h"
 #include "tests/automation/sample_screen.h"
 
 namespace platform::headless {
 namespace {
-
-std::variant<ProgramOptions, std::string> parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "tracker");
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    return parseProgramOptions(static_cast<int>(argv.size()), argv.data());
-}
-
-TEST(ProgramOptionsTest, KnownOptionsAndTheRestByName) {
-    auto parsed = parse({"--script", "tour.txt", "--tablet", "--log-file=run.log", "--base-url",
-                         "http://127.0.0.1:8000/", "--demo", "--data-dir=/tmp/x"});
-    ASSERT_TRUE(std::holds_alternative<ProgramOptions>(parsed)) << std::get<std::string>(parsed);
-    const auto& options = std::get<ProgramOptions>(parsed);
-    EXPECT_EQ(options.script, "tour.txt");
-    EXPECT_EQ(options.logFile, "run.log");
-    EXPECT_TRUE(options.tablet);
-    EXPECT_FALSE(options.help);
-    EXPECT_EQ(options.values,
-              (std::map<std::string, std::string>{
-                  {"base-url", "http://127.0.0.1:8000/"}, {"demo", ""}, {"data-dir", "/tmp/x"}}));
-}
-
-TEST(ProgramOptionsTest, RejectsWrongCommandLines) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"tour.txt"}, {"--script"}, {"--script", "--tablet"}, {"--tablet=yes"}, {"-x"}}) {
-        EXPECT_TRUE(std::holds_alternative<std::string>(parse(args))) << args[0];
-    }
-}
 
 class FormAppDelegate : public ui::ApplicationDelegate {
   public:
@@ -63,17 +35,14 @@ class ProgramRunTest : public ::testing::Test {
 
     int runScript(const std::string& script) {
         std::ofstream(dir_ / "script.txt") << script;
-        std::vector<std::string> args = {"tracker",  "--script", (dir_ / "script.txt").string(),
-                                         "--tablet", "--color",  "blue"};
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        return runHeadlessProgram(static_cast<int>(argv.size()), argv.data(),
-                                  [this](const ProgramOptions& options) {
-                                      seen = options;
-                                      tabletScreen = env().device.screenWidth == 768;
-                                      return std::make_unique<FormAppDelegate>();
-                                  });
+        const ProgramSettings settings{.runtime = {.tablet = true},
+                                       .logFile = dir_ / "run.log",
+                                       .script = dir_ / "script.txt"};
+        return runHeadlessProgram("tracker", settings, [this] {
+            tabletScreen = env().device.screenWidth == 768;
+            logf("%s", "launched");
+            return std::make_unique<FormAppDelegate>();
+        });
     }
 
     std::string read(const std::string& name) {
@@ -87,7 +56,6 @@ class ProgramRunTest : public ::testing::Test {
         std::filesystem::create_directories(dir);
         return dir;
     }();
-    ProgramOptions seen;
     bool tabletScreen = false;
 };
 
@@ -97,8 +65,8 @@ TEST_F(ProgramRunTest, RunsTheScriptAgainstTheLaunchedApp) {
                         "screenshot \"" +
                         shot + "\"\n"),
               0);
-    EXPECT_EQ(seen.values.at("color"), "blue");
     EXPECT_TRUE(tabletScreen);
+    EXPECT_NE(read("run.log").find("launched"), std::string::npos);
     EXPECT_NE(read("shot.txt").find("screen: FormViewController\n"), std::string::npos);
     EXPECT_EQ(ui::Window::keyWindow(), nullptr);  // the app is gone with the run
 }

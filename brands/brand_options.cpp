@@ -1,0 +1,200 @@
+#include "brands/brand_options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Apply = std::function<std::optional<std::string>(BrandOptions&, const std::string&)>;
+
+struct Option {
+    std::string name;
+    std::string argument;  // empty for a flag
+    std::string help;
+    std::function<std::string(const BrandOptions&)> shownDefault;  // empty: none shown
+    Apply apply;                                                   // returns why the value is wrong
+    bool qtOnly = false;  // meaningless headless, so refused there
+};
+
+// An option whose value must not be empty; `select` names the field it sets.
+template <class Select>
+Apply nonEmpty(Select select, const char* what) {
+    return [select, what](BrandOptions& options,
+                          const std::string& value) -> std::optional<std::string> {
+        if (value.empty())
+            return std::string("needs ") + what;
+        select(options) = value;
+        return std::nullopt;
+    };
+}
+
+template <class Select>
+Apply port(Select select) {
+    return [select](BrandOptions& options, const std::string& value) -> std::optional<std::string> {
+        int number = 0;
+        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (error != std::errc() || end != value.data() + value.size() || number < 1 ||
+            number > 65535)
+            return "needs a port number from 1 to 65535";
+        select(options) = number;
+        return std::nullopt;
+    };
+}
+
+template <class Select>
+Apply flag(Select select) {
+    return [select](BrandOptions& options, const std::string&) -> std::optional<std::string> {
+        select(options) = true;
+        return std::nullopt;
+    };
+}
+
+const std::vector<Option>& optionTable() {
+    static const std::vector<Option> table = {
+        {"service-url", "URL", "the web service's base URL",
+         [](const BrandOptions& o) { return o.brand.serviceBaseURL; },
+         nonEmpty(
+             [](BrandOptions & o) -> auto& { return o.brand.serviceBaseURL; }, "a URL")},
+        {"stream-host", "HOST", "the stream server",
+         [](const BrandOptions& o) { return o.brand.streamHost; },
+         nonEmpty(
+             [](BrandOptions & o) -> auto& { return o.brand.streamHost; }, "a host")},
+        {"stream-port", "N", "the stream server's frame stream port",
+         [](const BrandOptions& o) { return std::to_string(o.brand.streamPort); },
+         port([](BrandOptions & o) -> auto& { return o.brand.streamPort; })},
+        {"snapshot-port", "N", "the stream server's snapshot port",
+         [](const BrandOptions& o) { return std::to_string(o.brand.snapshotPort); },
+         port([](BrandOptions & o) -> auto& { return o.brand.snapshotPort; })},
+        {"directions-url", "URL", "the directions service",
+         [](const BrandOptions& o) { return o.brand.directionsBaseURL; },
+         nonEmpty(
+             [](BrandOptions & o) -> auto& { return o.brand.directionsBaseURL; }, "a URL")},
+        {"data-dir", "DIR", "settings, documents and clips",
+         [](const BrandOptions& o) { return o.dataDirectory.string(); },
+         nonEmpty(
+             [](BrandOptions & o) -> auto& { return o.dataDirectory; }, "a folder"),
+         true},
+        {"log-file",
+         "FILE",
+         "also write the log to FILE",
+         {},
+         nonEmpty(
+             [](BrandOptions & o) -> auto& { return o.logFile; }, "a file name")},
+        {"tablet", "", "a tablet's screen (768x1024) instead of a phone's (320x568)", {}, flag([
+         ](BrandOptions & o) -> auto& { return o.tablet; })},
+        {"script",
+         "FILE",
+         "drive the app by the automation script FILE, then end",
+         {},
+         nonEmpty(
+             [](BrandOptions & o) -> auto& { return o.script; }, "a file name")},
+        {"help", "", "print this help", {}, flag([](BrandOptions & o) -> auto& { return o.help; })},
+    };
+    return table;
+}
+
+bool takes(const Option& option, ProgramRuntime runtime) {
+    return runtime == ProgramRuntime::Qt || !option.qtOnly;
+}
+
+BrandOptions defaultsFor(const Brand& brand, ProgramRuntime runtime) {
+    BrandOptions options;
+    options.brand = brand;
+    if (runtime == ProgramRuntime::Qt)
+        options.dataDirectory = defaultDataDirectory(brand);
+    return options;
+}
+
+}  // namespace
+
+std::filesystem::path defaultDataDirectory(const Brand& brand) {
+    std::string name = brand.displayName;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && std::filesystem::path(xdg).is_absolute())
+        return std::filesystem::path(xdg) / name;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home != nullptr ? home : ".") / ".local" / "share" / name;
+}
+
+std::variant<BrandOptions, std::string> parseBrandOptions(const Brand& brand,
+                                                          ProgramRuntime runtime, int argc,
+                                                          const char* const* argv) {
+    BrandOptions options = defaultsFor(brand, runtime);
+    const auto& table = optionTable();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0)
+            return "unexpected argument " + arg;
+        std::string name = arg.substr(2);
+        std::optional<std::string> value;
+        if (auto equals = name.find('='); equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        auto option = std::find_if(table.begin(), table.end(), [&](const Option& o) {
+            return o.name == name && takes(o, runtime);
+        });
+        if (option == table.end())
+            return "unknown option --" + name;
+        if (option->argument.empty()) {
+            if (value)
+                return "--" + name + " takes no value";
+        } else if (!value) {
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).substr(0, 2) == "--")
+                return "--" + name + " needs " + option->argument;
+            value = argv[++i];
+        }
+        if (auto error = option->apply(options, value.value_or("")))
+            return "--" + name + " " + *error;
+    }
+    return options;
+}
+
+std::string brandUsage(const std::string& program, const Brand& brand, ProgramRuntime runtime) {
+    const BrandOptions defaults = defaultsFor(brand, runtime);
+    std::ostringstream usage;
+    usage << "usage: " << program << " [options]\n";
+    for (const Option& option : optionTable()) {
+        if (!takes(option, runtime))
+            continue;
+        std::string left = "--" + option.name;
+        if (!option.argument.empty())
+            left += " " + option.argument;
+        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
+        usage << "  " << left << option.help;
+        if (option.shownDefault)
+            usage << " (default: " << option.shownDefault(defaults) << ")";
+        usage << '\n';
+    }
+    return usage.str();
+}
+
+const char* programName(int argc, const char* const* argv) {
+    return argc > 0 ? argv[0] : "tracker";
+}
+
+std::variant<BrandOptions, int> readCommandLine(const Brand& brand, ProgramRuntime runtime,
+                                                int argc, const char* const* argv) {
+    const std::string program = programName(argc, argv);
+    auto parsed = parseBrandOptions(brand, runtime, argc, argv);
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        std::cerr << program << ": " << *error << " (try --help)\n";
+        return 2;
+    }
+    auto& options = std::get<BrandOptions>(parsed);
+    if (options.help) {
+        std::cout << brandUsage(program, brand, runtime);
+        return 0;
+    }
+    return std::move(options);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The command line of the brand programs, one parser for both runtimes. Every option
+// defaults to the brand's value:
+//
+//   --service-url URL     the web service's base URL
+//   --stream-host HOST    the stream server
+//   --stream-port N       its frame stream port
+//   --snapshot-port N     its snapshot port
+//   --directions-url URL  the directions service
+//   --data-dir DIR        Qt only: settings, documents and clips (default: a folder per
+//                         brand under $XDG_DATA_HOME, else ~/.local/share); the headless
+//                         program keeps its stores in memory and refuses it
+//   --log-file FILE       also write the log there
+//   --tablet              a tablet's screen and idiom instead of a phone's
+//   --script FILE         drive the app by the automation script, then end
+//   --help                print the options with their defaults
+//
+// Values follow as the next word or after "="; anything else is refused.
+
+#include <filesystem>
+#include <string>
+#include <variant>
+
+#include "app/brand.h"
+
+enum class ProgramRuntime { Qt, Headless };
+
+struct BrandOptions {
+    Brand brand;                          // with the command line's values applied
+    std::filesystem::path dataDirectory;  // the Qt program's
+    std::filesystem::path logFile;        // empty: no log file
+    std::filesystem::path script;         // empty: no script
+    bool tablet = false;
+    bool help = false;
+};
+
+// The options, or why the command line is wrong.
+std::variant<BrandOptions, std::string> parseBrandOptions(const Brand& brand,
+                                                          ProgramRuntime runtime, int argc,
+                                                          const char* const* argv);
+
+// The runtime's option list with `brand`'s defaults.
+std::string brandUsage(const std::string& program, const Brand& brand, ProgramRuntime runtime);
+
+// argv[0], or a stand-in when the program was started without it.
+const char* programName(int argc, const char* const* argv);
+
+// For a program's main: the options to run with, or the exit status to end with at once:
+// 0 after printing the help, 2 after saying on standard error why the command line is wrong.
+std::variant<BrandOptions, int> readCommandLine(const Brand& brand, ProgramRuntime runtime,
+                                                int argc, const char* const* argv);
+
+// $XDG_DATA_HOME/<brand> when that variable holds an absolute path, else
+// ~/.local/share/<brand>; the brand's name in lower case.
+std::filesystem::path defaultDataDirectory(const Brand& brand);

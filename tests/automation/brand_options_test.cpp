@@ -1,0 +1,160 @@
+// The brand programs' command line, one parser for both runtimes: the brand's values as
+// defaults, the shared options, what each runtime refuses, the help, the exit statuses.
+
+#include "brands/brand_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "brands/brands.h"
+
+namespace {
+
+std::variant<BrandOptions, std::string> parse(ProgramRuntime runtime,
+                                              std::vector<const char*> words) {
+    words.insert(words.begin(), "wendle");
+    return parseBrandOptions(wendleBrand(), runtime, static_cast<int>(words.size()), words.data());
+}
+
+class BrandOptionsTest : public ::testing::TestWithParam<ProgramRuntime> {};
+
+INSTANTIATE_TEST_SUITE_P(Runtimes, BrandOptionsTest,
+                         ::testing::Values(ProgramRuntime::Qt, ProgramRuntime::Headless),
+                         [](const auto& info) {
+                             return info.param == ProgramRuntime::Qt ? "Qt" : "Headless";
+                         });
+
+TEST_P(BrandOptionsTest, DefaultsAreTheBrandsOwn) {
+    auto parsed = parse(GetParam(), {});
+    ASSERT_TRUE(std::holds_alternative<BrandOptions>(parsed));
+    const auto& options = std::get<BrandOptions>(parsed);
+    const Brand brand = wendleBrand();
+    EXPECT_EQ(options.brand.serviceBaseURL, brand.serviceBaseURL);
+    EXPECT_EQ(options.brand.streamHost, brand.streamHost);
+    EXPECT_EQ(options.brand.streamPort, brand.streamPort);
+    EXPECT_EQ(options.brand.snapshotPort, brand.snapshotPort);
+    EXPECT_EQ(options.brand.directionsBaseURL, brand.directionsBaseURL);
+    EXPECT_FALSE(options.tablet);
+    EXPECT_TRUE(options.script.empty());
+    EXPECT_TRUE(options.logFile.empty());
+    EXPECT_EQ(options.dataDirectory, GetParam() == ProgramRuntime::Qt ? defaultDataDirectory(brand)
+                                                                      : std::filesystem::path());
+}
+
+TEST_P(BrandOptionsTest, SharedOptionsOverrideTheBrand) {
+    auto parsed =
+        parse(GetParam(),
+              {"--service-url", "http://127.0.0.1:8000/", "--stream-host=127.0.0.1",
+               "--stream-port", "9080", "--snapshot-port=9085", "--directions-url",
+               "http://127.0.0.1:8001/", "--log-file", "/tmp/l", "--tablet", "--script", "s.txt"});
+    ASSERT_TRUE(std::holds_alternative<BrandOptions>(parsed)) << std::get<std::string>(parsed);
+    const auto& options = std::get<BrandOptions>(parsed);
+    EXPECT_EQ(options.brand.serviceBaseURL, "http://127.0.0.1:8000/");
+    EXPECT_EQ(options.brand.streamHost, "127.0.0.1");
+    EXPECT_EQ(options.brand.streamPort, 9080);
+    EXPECT_EQ(options.brand.snapshotPort, 9085);
+    EXPECT_EQ(options.brand.directionsBaseURL, "http://127.0.0.1:8001/");
+    EXPECT_EQ(options.brand.displayName, wendleBrand().displayName);  // the rest stays
+    EXPECT_EQ(options.logFile, "/tmp/l");
+    EXPECT_TRUE(options.tablet);
+    EXPECT_EQ(options.script, "s.txt");
+}
+
+TEST_P(BrandOptionsTest, WrongCommandLinesSayWhy) {
+    struct Case {
+        std::vector<const char*> words;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--stream-port", "0"}, "--stream-port needs a port number"},
+        {{"--snapshot-port=70000"}, "--snapshot-port needs a port number"},
+        {{"--stream-port", "80x"}, "--stream-port needs a port number"},
+        {{"--script"}, "--script needs FILE"},
+        {{"--script", "--tablet"}, "--script needs FILE"},
+        {{"--service-url="}, "--service-url needs a URL"},
+        {{"--tablet=yes"}, "--tablet takes no value"},
+        {{"--colour", "red"}, "unknown option --colour"},
+        {{"--base-url=http://127.0.0.1/"}, "unknown option --base-url"},
+        {{"--demo"}, "unknown option --demo"},
+        {{"--"}, "unexpected argument --"},
+        {{"-x"}, "unexpected argument -x"},
+        {{"file.txt"}, "unexpected argument file.txt"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parse(GetParam(), c.words);
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.error;
+        EXPECT_EQ(std::get<std::string>(parsed).rfind(c.error, 0), 0u)
+            << std::get<std::string>(parsed);
+    }
+}
+
+TEST(BrandOptionsRuntimeTest, OnlyTheQtProgramHasADataDirectory) {
+    auto qt = parse(ProgramRuntime::Qt, {"--data-dir", "/tmp/w"});
+    ASSERT_TRUE(std::holds_alternative<BrandOptions>(qt)) << std::get<std::string>(qt);
+    EXPECT_EQ(std::get<BrandOptions>(qt).dataDirectory, "/tmp/w");
+    auto headless = parse(ProgramRuntime::Headless, {"--data-dir", "/tmp/w"});
+    ASSERT_TRUE(std::holds_alternative<std::string>(headless));
+    EXPECT_EQ(std::get<std::string>(headless), "unknown option --data-dir");
+}
+
+TEST(BrandOptionsRuntimeTest, HelpListsTheRuntimesOptionsWithTheBrandsDefaults) {
+    const char* shared[] = {"--service-url URL", "--stream-host HOST",   "--stream-port N",
+                            "--snapshot-port N", "--directions-url URL", "--log-file FILE",
+                            "--tablet",          "--script FILE",        "--help"};
+    const std::string qt = brandUsage("tessaro", tessaroBrand(), ProgramRuntime::Qt);
+    const std::string headless = brandUsage("tessaro", tessaroBrand(), ProgramRuntime::Headless);
+    for (const char* option : shared) {
+        EXPECT_NE(qt.find(option), std::string::npos) << option;
+        EXPECT_NE(headless.find(option), std::string::npos) << option;
+    }
+    const std::string serviceDefault = "(default: " + tessaroBrand().serviceBaseURL + ")";
+    EXPECT_NE(qt.find(serviceDefault), std::string::npos) << qt;
+    EXPECT_NE(headless.find(serviceDefault), std::string::npos) << headless;
+    EXPECT_NE(qt.find("--data-dir DIR"), std::string::npos) << qt;
+    EXPECT_NE(qt.find("tessaro)"), std::string::npos) << qt;  // the data directory
+    EXPECT_EQ(headless.find("--data-dir"), std::string::npos) << headless;
+}
+
+TEST(BrandOptionsRuntimeTest, DataDirectoryFollowsXdgDataHome) {
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string restore = saved != nullptr ? saved : "";
+    setenv("XDG_DATA_HOME", "/data/home", 1);
+    EXPECT_EQ(defaultDataDirectory(tessaroBrand()), "/data/home/tessaro");
+    setenv("XDG_DATA_HOME", "relative",
+           1);  // not absolute: ignored, as the XDG base directory rules say
+    EXPECT_EQ(defaultDataDirectory(tessaroBrand()).parent_path().filename(), "share");
+    if (saved != nullptr) {
+        setenv("XDG_DATA_HOME", restore.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
+}
+
+TEST_P(BrandOptionsTest, ReadingTheCommandLineEndsAtOnceForHelpAndMistakes) {
+    auto read = [&](std::vector<const char*> words) {
+        words.insert(words.begin(), "wendle");
+        return readCommandLine(wendleBrand(), GetParam(), static_cast<int>(words.size()),
+                               words.data());
+    };
+    ::testing::internal::CaptureStdout();
+    auto help = read({"--tablet", "--help"});
+    EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind("usage: wendle [options]\n", 0), 0u);
+    ASSERT_TRUE(std::holds_alternative<int>(help));
+    EXPECT_EQ(std::get<int>(help), 0);
+
+    ::testing::internal::CaptureStderr();
+    auto wrong = read({"--colour", "red"});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "wendle: unknown option --colour (try --help)\n");
+    ASSERT_TRUE(std::holds_alternative<int>(wrong));
+    EXPECT_EQ(std::get<int>(wrong), 2);
+
+    auto fine = read({"--tablet"});
+    ASSERT_TRUE(std::holds_alternative<BrandOptions>(fine));
+    EXPECT_TRUE(std::get<BrandOptions>(fine).tablet);
+}
+
+}  // namespace
