@@ -1,5 +1,7 @@
 #include "platform/scope.h"
 
+#include <cassert>
+
 #include "platform/environment.h"
 #include "platform/main_thread.h"
 
@@ -69,8 +71,10 @@ WorkerId Scope::startWorker(WorkerBody body) {
     PLATFORM_ASSERT_MAIN_THREAD();
     // Held by this scope alone, a job has ended and has no result waiting on the run loop.
     std::erase_if(state_->workers, [](const auto& entry) { return entry.second.use_count() == 1; });
+    Workers* workers = env().workers;
+    assert(workers != nullptr && "the runtime provides no workers");
     const WorkerId id = state_->nextWorker++;
-    state_->workers.emplace(id, env().workers->start(std::move(body)));
+    state_->workers.emplace(id, workers->start(std::move(body)));
     return id;
 }
 
