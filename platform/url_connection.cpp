@@ -1,5 +1,7 @@
 #include "platform/url_connection.h"
 
+#include "platform/url_masking.h"
+
 namespace platform {
 
 // The delegate may destroy this connection inside its event, so nothing here touches
@@ -18,9 +20,11 @@ void URLConnection::deliverData(std::string_view data) {
 void URLConnection::deliverFailure(const URLError& error) {
     if (!delegate_)
         return;
+    URLError failure = error;
+    failure.failingURL = maskPassword(request_.url);
     URLConnectionDelegate* delegate = delegate_;
     delegate_ = nullptr;
-    delegate->connectionDidFailWithError(*this, error);
+    delegate->connectionDidFailWithError(*this, failure);
 }
 
 void URLConnection::deliverFinish() {

@@ -21,8 +21,14 @@ struct URLResponse {
 };
 
 struct URLError {
+    URLError() = default;
+    URLError(int code, std::string localizedDescription)
+        : code(code), localizedDescription(std::move(localizedDescription)) {}
+
     int code = 0;
     std::string localizedDescription;
+    // The request's URL, the password masked: errors end up in logs.
+    std::string failingURL;
 };
 
 class URLConnection;
@@ -67,7 +73,8 @@ class URLConnection {
     virtual void stop() = 0;
 
     // Runtimes report their transfer's progress through these, on the main thread.
-    // Each returns at once when the connection has been cancelled.
+    // Each returns at once when the connection has been cancelled. A failure is handed on
+    // with the failing URL filled in.
     void deliverResponse(const URLResponse& response);
     void deliverData(std::string_view data);
     void deliverFailure(const URLError& error);

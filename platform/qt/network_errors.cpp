@@ -1,5 +1,7 @@
 #include "platform/qt/network_errors.h"
 
+#include "platform/url_masking.h"
+
 namespace platform::qt {
 
 bool isHttpStatusError(QNetworkReply::NetworkError error) {
@@ -34,7 +36,8 @@ URLError urlErrorFor(QNetworkReply::NetworkError error, const QString& errorStri
                     "An SSL error has occurred and a secure connection to the server cannot be "
                     "made."};
         default:
-            return {-1, errorString.toStdString()};
+            // Qt's own texts may quote the URL.
+            return {-1, maskPassword(errorString.toStdString())};
     }
 }
 

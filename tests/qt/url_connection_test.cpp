@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/network_errors.h"
 #include "platform/qt/qt_network.h"
 #include "tests/qt/event_loop.h"
 #include "tests/qt/loopback_http_server.h"
@@ -26,6 +27,7 @@ class Recorder : public platform::URLConnectionDelegate {
     bool ended = false;
     long long expectedLength = -2;
     std::string responseURL;
+    platform::URLError error;
     // Called after recording an event, with its name.
     std::function<void(const std::string&)> after;
 
@@ -45,6 +47,7 @@ class Recorder : public platform::URLConnectionDelegate {
     }
     void connectionDidFailWithError(URLConnection&, const platform::URLError& e) override {
         ended = true;
+        error = e;
         record("failure " + std::to_string(e.code), "failure");
     }
     void connectionDidFinishLoading(URLConnection&) override {
@@ -116,6 +119,23 @@ TEST_F(QtConnectionTest, FailsWhenNothingListens) {
         start("http://127.0.0.1:" + std::to_string(qt_testing::unusedLoopbackPort()) + "/");
     runToEnd();
     EXPECT_EQ(recorder.events, std::vector<std::string>{"failure -1004"});
+}
+
+TEST_F(QtConnectionTest, AFailureNeverShowsThePassword) {
+    const std::string base =
+        "http://127.0.0.1:" + std::to_string(qt_testing::unusedLoopbackPort()) +
+        "/verifyUsername.php?username=demo&password=";
+    auto connection = start(base + "s3cret&token=");
+    runToEnd();
+    ASSERT_EQ(recorder.events, std::vector<std::string>{"failure -1004"});
+    EXPECT_EQ(recorder.error.failingURL, base + "*****&token=");
+    EXPECT_EQ(recorder.error.localizedDescription.find("s3cret"), std::string::npos);
+
+    // Qt's own texts may quote the URL.
+    const auto quoted =
+        platform::qt::urlErrorFor(QNetworkReply::UnknownNetworkError,
+                                  "Error transferring " + QString::fromStdString(base) + "s3cret");
+    EXPECT_EQ(quoted.localizedDescription.find("s3cret"), std::string::npos);
 }
 
 TEST_F(QtConnectionTest, TimesOutWhenTheServerStaysSilent) {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/url_masking.h"
 #include "service/answer_text.h"
 #include "service/endpoints.h"
 #include "service/percent_encoding.h"
 #include "service/status_words.h"
-#include "service/url_masking.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST(PasswordMasking, HidesEveryPasswordValueAndNothingElse) {
         {"http://h/x.php?a=1", "http://h/x.php?a=1"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(maskPassword(c.in), c.out) << c.in;
+        EXPECT_EQ(platform::maskPassword(c.in), c.out) << c.in;
 }
 
 TEST(AnswerText, ValidUtf8ReadsAsItselfAnythingElseAsEmpty) {
