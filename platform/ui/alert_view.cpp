@@ -7,11 +7,16 @@ namespace platform::ui {
 
 AlertView::AlertView(std::string title, std::string message, AlertViewDelegate* delegate,
                      std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
-    : title_(std::move(title)), message_(std::move(message)), delegate_(delegate) {
+    : title_(std::move(title)), message_(std::move(message)) {
+    setDelegate(delegate);
     if (!cancelButtonTitle.empty())
         buttons_.push_back(std::move(cancelButtonTitle));
     for (auto& button : otherButtonTitles)
         buttons_.push_back(std::move(button));
+}
+
+void AlertView::setDelegate(AlertViewDelegate* delegate) {
+    delegate_ = delegate != nullptr ? delegate->lifetime_ : nullptr;
 }
 
 void AlertView::show(std::shared_ptr<AlertView> alert) {
@@ -29,8 +34,8 @@ void AlertView::dismissWithClickedButtonIndex(int buttonIndex) {
     // The window may hold the last reference; keep the alert alive for its delegate.
     Window* window = Window::keyWindow();
     const auto self = window != nullptr ? window->removeAlert(*this) : nullptr;
-    if (delegate_ != nullptr)
-        delegate_->alertViewClickedButtonAtIndex(*this, buttonIndex);
+    if (const auto delegate = delegate_.lock())
+        (*delegate)->alertViewClickedButtonAtIndex(*this, buttonIndex);
 }
 
 }  // namespace platform::ui

@@ -9,12 +9,22 @@ namespace platform::ui {
 
 class AlertView;
 
+// Alerts outlive the screens that show them, so an alert holds its delegate weakly: a
+// delegate destroyed before the alert is answered is never called.
 class AlertViewDelegate {
   public:
     virtual void alertViewClickedButtonAtIndex(AlertView& alertView, int buttonIndex) = 0;
 
   protected:
+    AlertViewDelegate() = default;
+    AlertViewDelegate(const AlertViewDelegate&) = delete;
+    AlertViewDelegate& operator=(const AlertViewDelegate&) = delete;
     ~AlertViewDelegate() = default;
+
+  private:
+    friend class AlertView;
+    // Expires with the delegate.
+    std::shared_ptr<AlertViewDelegate*> lifetime_ = std::make_shared<AlertViewDelegate*>(this);
 };
 
 class AlertView {
@@ -28,8 +38,7 @@ class AlertView {
     const std::vector<std::string>& buttonTitles() const { return buttons_; }
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
-    // The delegate must outlive the alert or clear itself with setDelegate(nullptr).
-    void setDelegate(AlertViewDelegate* delegate) { delegate_ = delegate; }
+    void setDelegate(AlertViewDelegate* delegate);
 
     // Puts the alert on the key window's queue; the window keeps it until it is dismissed.
     static void show(std::shared_ptr<AlertView> alert);
@@ -39,7 +48,7 @@ class AlertView {
   private:
     std::string title_, message_;
     std::vector<std::string> buttons_;
-    AlertViewDelegate* delegate_ = nullptr;
+    std::weak_ptr<AlertViewDelegate*> delegate_;
     int tag_ = 0;
 };
 

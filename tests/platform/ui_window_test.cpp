@@ -47,6 +47,31 @@ TEST_F(AlertTest, AlertsQueueAndTheDelegateHearsAfterTheAlertIsGone) {
     EXPECT_EQ(window.visibleAlert(), nullptr);
 }
 
+TEST_F(AlertTest, ADelegateGoneBeforeTheAnswerIsNeverCalled) {
+    class Listener : public AlertViewDelegate {
+      public:
+        explicit Listener(std::vector<std::string>& heard) : heard_(heard) {}
+        void alertViewClickedButtonAtIndex(AlertView& alert, int) override {
+            heard_.push_back(alert.title());
+        }
+
+      private:
+        std::vector<std::string>& heard_;
+    };
+    std::vector<std::string> heard;
+    auto listener = std::make_unique<Listener>(heard);
+    AlertView::show(std::make_shared<AlertView>("Given at creation", "", listener.get(), "OK"));
+    auto later = std::make_shared<AlertView>("Given later", "", nullptr, "OK");
+    later->setDelegate(listener.get());
+    AlertView::show(later);
+
+    listener.reset();
+    window.visibleAlert()->dismissWithClickedButtonIndex(0);
+    window.visibleAlert()->dismissWithClickedButtonIndex(0);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(window.visibleAlert(), nullptr);
+}
+
 TEST_F(AlertTest, AlertWithoutCancelButtonStartsWithTheOthers) {
     AlertView alert("Title", "Message", nullptr, "", {"One", "Two"});
     EXPECT_EQ(alert.buttonTitles(), (std::vector<std::string>{"One", "Two"}));
