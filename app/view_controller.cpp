@@ -104,6 +104,8 @@ void ViewController::login(const std::string& userName, const std::string& passw
                                            platform::env().device.identifierForVendor);
     const std::string url = urlConnection.send(pathAndQuery);
     service::logRequestURL("loginUrl=%@", url);
+    sentUserName_ = userName;
+    sentPassword_ = password;
 }
 
 void ViewController::requestDidFinish(service::RequestSlot&, const std::string& text,
@@ -121,9 +123,9 @@ void ViewController::parseLoginResponse(const std::string& text) {
     switch (service::successOrError(text)) {
         case service::Status::Success: {
             auto* app = AppDelegate::shared();
-            // The texts the fields hold now, not those that were sent.
-            app->loggedUserName = userNameTxtFld->text();
-            app->loggedPassword = passwordTxtFld->text();
+            // Not the fields: they may have been edited while the answer travelled.
+            app->loggedUserName = sentUserName_;
+            app->loggedPassword = sentPassword_;
             app->saveSettings();
             navigationController()->pushViewController(
                 std::make_shared<MainMenuViewController>("MainMenuViewController"), true);

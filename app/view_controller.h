@@ -43,4 +43,6 @@ class ViewController : public platform::ui::ViewController,
     void fillStoredCredentials();
 
     service::RequestSlot urlConnection{*this};
+    // What the sign-in on its way sent: a success stores these, the verified ones.
+    std::string sentUserName_, sentPassword_;
 };

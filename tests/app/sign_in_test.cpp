@@ -108,7 +108,7 @@ TEST_F(SignInTest, TheAnswerDecidesByItsStatusWords) {
     }
 }
 
-TEST_F(SignInTest, FieldsEditedWhileTheAnswerTravelsAreWhatIsStored) {
+TEST_F(SignInTest, TheSentCredentialsAreStoredNotFieldsEditedWhileTheAnswerTravels) {
     app.runtime.network().reply("verifyUsername.php", Reply{.body = "success", .delay = 1});
     launchWith(false, std::nullopt, std::nullopt);
     signInByHand("demo", "demo");
@@ -116,8 +116,11 @@ TEST_F(SignInTest, FieldsEditedWhileTheAnswerTravelsAreWhatIsStored) {
     login().userNameTxtFld->userDidType("other");
     login().passwordTxtFld->userDidType("secret");
     app.advance(1);
-    EXPECT_EQ(app.delegate().loggedUserName, "other");
-    EXPECT_EQ(app.delegate().loggedPassword, "secret");
+    ASSERT_NE(visible<MainMenuViewController>(), nullptr);
+    EXPECT_EQ(app.delegate().loggedUserName, "demo");
+    EXPECT_EQ(app.delegate().loggedPassword, "demo");
+    EXPECT_EQ(app.runtime.settings().stringForKey("loggedUserName"), "demo");
+    EXPECT_EQ(app.runtime.secureStore().read("loggedPassword"), "demo");
 }
 
 TEST_F(SignInTest, OpeningRegistrationMakesThePendingAnswerBeIgnored) {
