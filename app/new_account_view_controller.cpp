@@ -1,5 +1,7 @@
 #include "app/new_account_view_controller.h"
 
+#include <algorithm>
+
 #include "platform/environment.h"
 #include "platform/log.h"
 #include "platform/ui/navigation_controller.h"
@@ -49,6 +51,7 @@ void NewAccountViewController::viewDidLoad() {
     addressTxtVw->setCornerRadius(8);
     genderPickerView->setDataSource(this);
     genderPickerView->setDelegate(this);
+    formSize_ = newAccountScrollView->contentSize();
     createAccountBtn->setAction([this] { createAccountClicked(); });
     genderBtn->setAction([this] { genderBtnClicked(); });
     doneBtn->setAction([this] { doneBtnClicked(); });
@@ -57,6 +60,12 @@ void NewAccountViewController::viewDidLoad() {
 void NewAccountViewController::closeKeyboard() {
     if (currentEditfld != nullptr)
         currentEditfld->resignFirstResponder();
+}
+
+void NewAccountViewController::setContentSize(Size size) {
+    // The form is taller than a phone's view: the view's size alone would cut it off.
+    newAccountScrollView->setContentSize(
+        Size{std::max(size.width, formSize_.width), std::max(size.height, formSize_.height)});
 }
 
 void NewAccountViewController::createAccountClicked() {
@@ -80,7 +89,7 @@ void NewAccountViewController::createAccountClicked() {
     } else {
         urlConnection.send(service::endpoints::createUsername(form));
     }
-    newAccountScrollView->setContentSize(view().frame().size());
+    setContentSize(view().frame().size());
 }
 
 void NewAccountViewController::requestDidFinish(service::RequestSlot&, const std::string& text,
@@ -147,8 +156,7 @@ void NewAccountViewController::textFieldDidBeginEditing(TextField& field) {
         newAccountScrollView->setContentOffset(
             Point{viewFrame.x, field.frame().y - (tall ? 160 : 100)}, true);
     }
-    newAccountScrollView->setContentSize(
-        Size{viewFrame.width, viewFrame.height + (tall ? 160 : 260)});
+    setContentSize(Size{viewFrame.width, viewFrame.height + (tall ? 160 : 260)});
 }
 
 void NewAccountViewController::textViewDidBeginEditing(TextView& textView) {

@@ -62,6 +62,10 @@ class NewAccountViewController : public platform::ui::ViewController,
                         platform::URLConnection& connection) override;
     void closeKeyboard();
     void moveGenderPanel(bool shown);
+    // Sets the scroll view's content size, never smaller than the form.
+    void setContentSize(platform::ui::Size size);
 
     service::RequestSlot urlConnection{*this};
+    // The form's own size, as the layout made it.
+    platform::ui::Size formSize_;
 };

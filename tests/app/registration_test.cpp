@@ -170,4 +170,17 @@ TEST_F(RegistrationTest, TheEditedEntryIsScrolledIntoViewOnAPhone) {
     EXPECT_EQ(form.currentEditfld, form.addressTxtVw);
 }
 
+TEST_F(RegistrationTest, ARefusedSubmitStillScrollsToTheCreateAccountButton) {
+    auto& form = open(app);
+    const auto button = form.createAccountBtn->frame();
+    const double formBottom = button.y + button.height;
+    ASSERT_GT(formBottom, form.view().frame().height) << "the form is taller than the view";
+
+    form.emailTF->becomeFirstResponder();
+    form.createAccountBtn->sendActionsForTouchUpInside();
+    ASSERT_NE(app.window().visibleAlert(), nullptr) << "refused: entries are empty";
+    EXPECT_GE(form.newAccountScrollView->contentSize().height, formBottom);
+    EXPECT_EQ(form.newAccountScrollView->contentSize().width, form.view().frame().width);
+}
+
 }  // namespace
