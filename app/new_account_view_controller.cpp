@@ -52,6 +52,7 @@ void NewAccountViewController::viewDidLoad() {
     genderPickerView->setDataSource(this);
     genderPickerView->setDelegate(this);
     formSize_ = newAccountScrollView->contentSize();
+    newAccountScrollView->setBackgroundTapAction([this] { closeKeyboard(); });
     createAccountBtn->setAction([this] { createAccountClicked(); });
     genderBtn->setAction([this] { genderBtnClicked(); });
     doneBtn->setAction([this] { doneBtnClicked(); });

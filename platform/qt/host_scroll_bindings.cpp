@@ -64,9 +64,16 @@ class CellBinding : public BindingOf<CellWidget> {
 class ScrollViewBinding : public BindingOf<ScrollWidget> {
   public:
     ScrollViewBinding(ui::ScrollView& scrollView, HostContext& context) {
-        view().onScroll = [node = scrollView.weak_from_this(), &context](qreal offset) {
+        auto node = scrollView.weak_from_this();
+        view().onScroll = [node, &context](qreal offset) {
             if (auto scrollView = lockNode<ui::ScrollView>(node))
                 scrollView->setContentOffset({scrollView->contentOffset().x, offset});
+            context.requestSync();
+        };
+        // Widgets that take touches keep them: what reaches the scroll widget is background.
+        view().onTap = [node, &context](QPointF) {
+            if (auto scrollView = lockNode<ui::ScrollView>(node))
+                scrollView->userDidTapBackground();
             context.requestSync();
         };
     }

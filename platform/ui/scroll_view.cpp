@@ -12,4 +12,13 @@ void ScrollView::setContentOffset(Point offset, bool) {
     assignChanged(contentOffset_, offset);
 }
 
+void ScrollView::setBackgroundTapAction(std::function<void()> action) {
+    backgroundTapAction_ = std::move(action);
+}
+
+void ScrollView::userDidTapBackground() {
+    if (backgroundTapAction_)
+        backgroundTapAction_();
+}
+
 }  // namespace platform::ui

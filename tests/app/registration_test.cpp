@@ -183,4 +183,14 @@ TEST_F(RegistrationTest, ARefusedSubmitStillScrollsToTheCreateAccountButton) {
     EXPECT_EQ(form.newAccountScrollView->contentSize().width, form.view().frame().width);
 }
 
+TEST_F(RegistrationTest, ATapOnTheBackgroundClosesTheKeyboard) {
+    auto& form = open(app);
+    for (platform::ui::TextField* entry :
+         {form.emailTF, static_cast<platform::ui::TextField*>(form.addressTxtVw)}) {
+        entry->becomeFirstResponder();
+        form.newAccountScrollView->userDidTapBackground();
+        EXPECT_FALSE(entry->isFirstResponder()) << entry->identifier();
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/qt/widgets/image_widget.h"
 #include "platform/qt/widgets/text_area_widget.h"
 #include "platform/ui/picker_view.h"
+#include "platform/ui/scroll_view.h"
 #include "tests/qt/host_fixture.h"
 
 namespace host_testing {
@@ -136,6 +137,21 @@ TEST_F(Controls, AFieldThatRefusesTheFocusTakesNoTyping) {
     EXPECT_EQ(field->text(), "");
     EXPECT_EQ(dynamic_cast<QLineEdit*>(widgetOf(*field))->text(), "");
     EXPECT_FALSE(field->isFirstResponder());
+}
+
+TEST_F(Controls, ATapOnAScrollViewsBackgroundReachesItButATapOnAFieldDoesNot) {
+    openWindow();
+    auto scroll = addTo<ScrollView>(screen(), {0, 0, 320, 568});
+    scroll->setContentSize({320, 800});
+    auto field = addTo<TextField>(*scroll, {20, 100, 280, 44});
+    int backgroundTaps = 0;
+    scroll->setBackgroundTapAction([&] { ++backgroundTaps; });
+
+    tap(*field);
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(backgroundTaps, 0);
+    tapAt(widgetOf(*scroll)->mapTo(&host, QPoint(160, 400)));
+    EXPECT_EQ(backgroundTaps, 1);
 }
 
 TEST_F(Controls, TextViewsTakeTypingAndShowTheModelsTextWithoutTakingItForTyping) {
