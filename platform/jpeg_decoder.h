@@ -1,0 +1,29 @@
+#pragma once
+// JPEG decoding with libjpeg-turbo. Each call works on its own state, so it may run on any
+// thread (a worker decodes pictures on a hot path).
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/picture.h"
+
+namespace platform {
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Decodes `jpeg`. Given the size the picture is shown at, it comes out scaled down by the
+// largest of the decoder's 1/2, 1/4 and 1/8 that still covers that size (not at all when
+// none does); without one, at full size. Nothing for bytes that are not a whole JPEG
+// (truncated ones included) or for pictures of more than kMaxDecodedPixels.
+std::shared_ptr<const Picture> decodeJpeg(std::string_view jpeg,
+                                          std::optional<PixelSize> shownAt = std::nullopt);
+
+// Larger pictures are refused rather than decoded: no camera or tile comes near it, and
+// a forged header must not make us allocate gigabytes.
+constexpr long kMaxDecodedPixels = 4096L * 4096L;
+
+}  // namespace platform
