@@ -35,8 +35,9 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
     environment_.log = &log_;
     environment_.workers = &workers_;
     environment_.documentsDirectory = makeDocumentsDirectory(options.dataDirectory);
-    environment_.device = makeDeviceInfo(options.tablet, settings_);
     setEnvironment(&environment_);
+    // Installed first: a first launch stores the identifier, and a failure is logged.
+    environment_.device = makeDeviceInfo(options.tablet, settings_);
 }
 
 QtRuntime::~QtRuntime() {

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_settings_store.h"
 
+#include "platform/log.h"
 #include "platform/main_thread.h"
 
 namespace platform::qt {
@@ -45,6 +46,12 @@ void QtSettingsStore::removeObject(const std::string& key) {
 void QtSettingsStore::synchronize() {
     PLATFORM_ASSERT_MAIN_THREAD();
     settings_.sync();
+    // Every later save fails alike: once is enough.
+    if (settings_.status() == QSettings::AccessError && !writeFailureReported_) {
+        writeFailureReported_ = true;
+        logf("Warning: the settings cannot be written to %@; they last for this session only",
+             settings_.fileName().toStdString());
+    }
 }
 
 }  // namespace platform::qt

@@ -1,5 +1,7 @@
 #pragma once
 // The settings store over QSettings: one INI file, e.g. <data directory>/settings.ini.
+// A file that cannot be written is reported in the log once; the values then last for the
+// session.
 
 #include <QSettings>
 #include <filesystem>
@@ -21,6 +23,7 @@ class QtSettingsStore : public SettingsStore {
 
   private:
     mutable QSettings settings_;
+    bool writeFailureReported_ = false;
 };
 
 }  // namespace platform::qt

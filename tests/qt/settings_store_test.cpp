@@ -89,6 +89,27 @@ TEST_F(QtSettingsTest, SavedPasswordStaysOutOfEveryFile) {
     }
 }
 
+TEST_F(QtSettingsTest, AFileThatCannotBeWrittenIsReportedOnce) {
+    // A directory where the file belongs: nothing can write it.
+    std::filesystem::create_directories(settingsFile());
+    const auto logFile = dataDirectory() / "app.log";
+    {
+        QtRuntime runtime({.dataDirectory = dataDirectory(),
+                           .logFile = logFile,
+                           .keychainService = "tracker-tests"});
+        auto& settings = runtime.settings();
+        for (const bool on : {true, false, true}) {
+            settings.setBool("isAutoUpdate", on);
+            settings.synchronize();
+        }
+        EXPECT_TRUE(settings.boolForKey("isAutoUpdate")) << "kept for the session";
+    }
+    const std::string log = fileText(logFile);
+    const auto first = log.find("cannot be written");
+    ASSERT_NE(first, std::string::npos) << "the identifier's first save already fails";
+    EXPECT_EQ(first, log.rfind("cannot be written"));
+}
+
 TEST_F(QtSettingsTest, InstallationIdentifierIsKeptAcrossRuns) {
     std::string first;
     {
