@@ -1,7 +1,8 @@
 // The secure store over the keychain. Without a session bus (this suite has none): secrets in
 // memory, one warning, and no call runs the event loop. In a keychain of the test's own (a
 // private D-Bus session with gnome-keyring): the last of quick changes is the one kept, each
-// data directory keeps its own password, and the password survives a relaunch of the app.
+// data directory keeps its own password, the password survives a relaunch of the app, and a
+// second tap while the password is being written is not handled inside the first.
 
 #include <gtest/gtest.h>
 
@@ -119,25 +120,40 @@ TEST_F(KeychainStoreTest, DataDirectoriesKeepTheirPasswordsApart) {
     EXPECT_EQ(readPassword("b/../a"), "pw: alpha\nkeychain\n");
 }
 
-TEST_F(KeychainStoreTest, ThePasswordSurvivesARelaunchOfTheApp) {
-    qt_testing::DemoServiceProcess service;
-    auto run = [&](const std::string& script) {
+class KeychainJourneys : public KeychainStoreTest {
+  protected:
+    void run(const std::string& script) {
         const auto result =
             qt_testing::runWendleScript(dir, service, script, keyring.environment());
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err.find(kNoKeychain), std::string::npos) << result.err;
-    };
-    run("wait-for \"screen: ViewController\" 30\n"
-        "fill userNameTxtFld \"demo\"\n"
-        "fill passwordTxtFld \"demo\"\n"
-        "tap \"Sign In\"\n"
-        "wait-for \"screen: MainMenuViewController\" 30\n"
-        "quit\n");
+    }
+
+    qt_testing::DemoServiceProcess service;
+};
+
+const std::string kSignInAsDemo =
+    "wait-for \"screen: ViewController\" 30\n"
+    "fill userNameTxtFld \"demo\"\n"
+    "fill passwordTxtFld \"demo\"\n"
+    "tap \"Sign In\"\n"
+    "wait-for \"screen: MainMenuViewController\" 30\n";
+
+TEST_F(KeychainJourneys, ThePasswordSurvivesARelaunchOfTheApp) {
+    run(kSignInAsDemo + "quit\n");
     // Nothing typed: the stored user name and password sign in.
     run("wait-for \"screen: ViewController\" 30\n"
         "expect \"field userNameTxtFld: demo\"\n"
         "tap \"Sign In\"\n"
         "wait-for \"screen: MainMenuViewController\" 30\n"
+        "quit\n");
+}
+
+TEST_F(KeychainJourneys, LogoutTappedTwiceQuicklyPopsOnce) {
+    run(kSignInAsDemo +
+        "double-tap \"Logout\"\n"
+        "expect \"screen: ViewController\"\n"
+        "expect \"field userNameTxtFld: demo\"\n"
         "quit\n");
 }
 
