@@ -12,6 +12,7 @@
 #include "brands/brands.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_settings_store.h"
+#include "tests/qt/event_loop.h"
 
 namespace {
 
@@ -70,15 +71,15 @@ TEST_F(QtSettingsTest, SavedPasswordStaysOutOfEveryFile) {
         delegate.loggedUserName = "demo";
         delegate.loggedPassword = password;
         delegate.saveSettings();
+        // The suite has no session bus: the keychain's failure reaches the store soon after.
+        ASSERT_TRUE(qt_testing::runUntil([&] { return runtime.secureStore().usesMemory(); }));
         delegate.loadSettings();
         EXPECT_EQ(delegate.loggedPassword, password);
-        if (runtime.secureStore().usesMemory()) {
-            // Without a Secret Service: one warning, then the session keeps it in memory.
-            delegate.saveSettings();
-            const std::string log = fileText(logFile);
-            EXPECT_NE(log.find("Warning"), std::string::npos);
-            EXPECT_EQ(log.find("Warning"), log.rfind("Warning"));
-        }
+        // One warning, then the session keeps it in memory.
+        delegate.saveSettings();
+        const std::string log = fileText(logFile);
+        EXPECT_NE(log.find("Warning"), std::string::npos);
+        EXPECT_EQ(log.find("Warning"), log.rfind("Warning"));
         runtime.secureStore().remove("loggedPassword");
     }
     EXPECT_NE(fileText(settingsFile()).find("demo"), std::string::npos);
