@@ -73,10 +73,9 @@ class Dumper {
                                                                    : title)
                  << '\n';
         } else if (auto* image = dynamic_cast<ui::ImageView*>(&view)) {
-            const bool hasPicture = !image->imageName().empty() || !image->imageData().empty();
             const std::string& name =
                 image->identifier().empty() ? image->imageName() : image->identifier();
-            if (!name.empty() || hasPicture)
+            if (!name.empty() || image->hasImage())
                 out_ << "image " << name << ": " << number(image->imageSize().width) << 'x'
                      << number(image->imageSize().height) << '\n';
         }

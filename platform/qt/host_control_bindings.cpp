@@ -118,8 +118,11 @@ std::function<void(Qt::FocusReason)> focusHandler(std::weak_ptr<ui::View> node,
 std::function<void(const QString&)> typingHandler(std::weak_ptr<ui::View> node,
                                                   HostContext& context) {
     return [node = std::move(node), &context](const QString& typed) {
-        if (auto field = lockNode<ui::TextField>(node))
+        if (auto field = lockNode<ui::TextField>(node)) {
             field->userDidType(typed.toStdString());
+            // The entry shows what the model took, which a refusing field did not.
+            field->setNeedsDisplay();
+        }
         context.requestSync();
     };
 }
@@ -178,16 +181,17 @@ class ImageBinding : public BindingOf<ImageWidget> {
     void apply(ui::View& node) override {
         auto& image = static_cast<ui::ImageView&>(node);
         applyBackground(view(), image);
-        if (image.imageName() == name_ && image.imageData() == data_)
+        if (image.imageName() == name_ && image.picture() == picture_)
             return;
         name_ = image.imageName();
-        data_ = image.imageData();
+        picture_ = image.picture();
         // Pictures from the network replace the named one.
-        view().setImage(!data_.empty() ? decodedImage(data_) : namedImage(name_));
+        view().setImage(picture_ ? pictureImage(picture_) : namedImage(name_));
     }
 
   private:
-    std::string name_, data_;
+    std::string name_;
+    std::shared_ptr<const Picture> picture_;
 };
 
 class PickerBinding : public BindingOf<PickerWidget> {

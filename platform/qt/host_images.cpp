@@ -27,8 +27,17 @@ QImage namedImage(const std::string& name) {
     return image;
 }
 
-QImage decodedImage(const std::string& bytes) {
-    return QImage::fromData(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+QImage pictureImage(std::shared_ptr<const Picture> picture) {
+    if (!picture)
+        return {};
+    const uchar* pixels = picture->pixels();
+    const int width = picture->width(), height = picture->height();
+    const auto bytesPerLine = qsizetype(picture->bytesPerLine());
+    // Read-only over const pixels: drawing never copies them.
+    return QImage(
+        pixels, width, height, bytesPerLine, QImage::Format_RGBX8888,
+        [](void* held) { delete static_cast<std::shared_ptr<const Picture>*>(held); },
+        new std::shared_ptr<const Picture>(std::move(picture)));
 }
 
 }  // namespace platform::qt

@@ -1,6 +1,7 @@
 #include "platform/qt/host_tree.h"
 
 #include <QGraphicsOpacityEffect>
+#include <algorithm>
 
 namespace platform::qt {
 namespace {
@@ -34,7 +35,9 @@ HostTree::~HostTree() {
 
 void HostTree::clear() {
     entries_.clear();
-    rootOrder_.clear();
+    rootChildren_.clear();
+    left_.clear();
+    window_ = nullptr;
 }
 
 QWidget* HostTree::widgetFor(const ui::View& node) const {
@@ -44,26 +47,97 @@ QWidget* HostTree::widgetFor(const ui::View& node) const {
     return it->second.binding->widget();
 }
 
-void HostTree::sync(ui::Window& window) {
-    ++pass_;
-    syncChildren(window, root_, rootOrder_, window);
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.pass != pass_)
-            it = entries_.erase(it);
-        else
-            ++it;
+void HostTree::update(ui::Window& window, const std::vector<ui::MarkedNode>& changes) {
+    if (&window != window_) {
+        clear();
+        window_ = &window;
+        syncChildren(window, rootChildren_, true);
+        return;
     }
+    for (const auto& [node, marks] : changes) {
+        const bool deep = marks & ui::kSubtreeChanged;
+        if (node == &window) {
+            if (marks & (ui::kChildrenChanged | ui::kSubtreeChanged))
+                syncChildren(window, rootChildren_, deep);
+            continue;  // the window's own look is the host's to show
+        }
+        // A node without widgets is placed, whole, with its parent's children.
+        Entry* entry = presented(*node);
+        if (entry == nullptr)
+            continue;
+        if (deep) {
+            syncNode(*node, *entry, true);
+            continue;
+        }
+        if (marks & ui::kNodeChanged)
+            syncNode(*node, *entry, false);
+        if (marks & ui::kChildrenChanged)
+            syncChildren(*node, entry->children, false);
+    }
+    dropLeft();
 }
 
-HostTree::Entry& HostTree::entryFor(ui::View& node, const ui::Window& window) {
+HostTree::Entry* HostTree::presented(const ui::View& node) {
+    auto it = entries_.find(&node);
+    if (it == entries_.end() || it->second.node.expired() || !it->second.binding->widget())
+        return nullptr;
+    return &it->second;
+}
+
+QWidget* HostTree::childHost(const ui::View& node) {
+    if (&node == window_)
+        return root_;
+    return entries_.at(&node).binding->childHost();
+}
+
+HostTree::Entry& HostTree::entryFor(ui::View& node, bool& made) {
+    made = presented(node) == nullptr;
     Entry& entry = entries_[&node];
-    if (entry.binding && !entry.node.expired() && entry.binding->widget() != nullptr)
+    if (!made)
         return entry;
-    // New, or a node born at the address of one that died: a fresh binding.
+    // New, or a node born at the address of one that died: the old one's subviews go too.
+    for (const ui::View* child : std::exchange(entry.children, {}))
+        left_.push_back(child);
     entry.node = node.weak_from_this();
-    entry.binding = makeBinding(node, window, context_);
-    entry.childOrder.clear();
+    entry.binding = makeBinding(node, *window_, context_);
     return entry;
+}
+
+void HostTree::syncNode(ui::View& node, Entry& entry, bool deep) {
+    place(*entry.binding, node, entry.binding->widget()->parentWidget());
+    entry.binding->apply(node);
+    if (deep)
+        syncChildren(node, entry.children, true);
+}
+
+void HostTree::syncChildren(ui::View& parent, std::vector<const ui::View*>& shown, bool deep) {
+    QWidget* host = childHost(parent);
+    // A copy: the model must not change under the walk, but a reference would not survive it.
+    const auto subviews = parent.subviews();
+    std::vector<const ui::View*> keys;
+    keys.reserve(subviews.size());
+    bool anyMade = false;
+    for (const auto& subview : subviews) {
+        bool made = false;
+        Entry& entry = entryFor(*subview, made);
+        anyMade |= made;
+        place(*entry.binding, *subview, host);
+        if (made || deep) {
+            entry.binding->apply(*subview);
+            syncChildren(*subview, entry.children, true);
+        }
+        keys.push_back(subview.get());
+    }
+    if (keys == shown && !anyMade)
+        return;
+    // Later subviews lie on top.
+    for (const ui::View* key : keys)
+        entries_.at(key).binding->widget()->raise();
+    for (const ui::View* key : shown) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            left_.push_back(key);
+    }
+    shown = std::move(keys);
 }
 
 void HostTree::place(Binding& binding, ui::View& node, QWidget* host) {
@@ -83,27 +157,32 @@ void HostTree::place(Binding& binding, ui::View& node, QWidget* host) {
         widget.setVisible(shown);
 }
 
-void HostTree::syncChildren(ui::View& parent, QWidget* host, std::vector<QWidget*>& order,
-                            const ui::Window& window) {
-    // A copy: the model must not change under the walk, but a reference would not survive it.
-    const auto subviews = parent.subviews();
-    std::vector<QWidget*> widgets;
-    widgets.reserve(subviews.size());
-    for (const auto& subview : subviews) {
-        Entry& entry = entryFor(*subview, window);
-        entry.pass = pass_;
-        Binding& binding = *entry.binding;
-        place(binding, *subview, host);
-        binding.apply(*subview);
-        widgets.push_back(binding.widget());
-        syncChildren(*subview, binding.childHost(), entry.childOrder, window);
+void HostTree::dropLeft() {
+    // Dropping may add the subviews of what it drops.
+    while (!left_.empty()) {
+        const ui::View* key = left_.back();
+        left_.pop_back();
+        drop(key);
     }
-    // Later subviews lie on top.
-    if (widgets != order) {
-        for (QWidget* widget : widgets)
-            widget->raise();
-        order = std::move(widgets);
-    }
+}
+
+void HostTree::drop(const ui::View* key) {
+    auto it = entries_.find(key);
+    if (it == entries_.end())
+        return;
+    // Moved elsewhere in the window: it keeps its widgets.
+    if (const auto node = it->second.node.lock(); node && hangsInWindow(*node))
+        return;
+    for (const ui::View* child : it->second.children)
+        left_.push_back(child);
+    entries_.erase(it);
+}
+
+bool HostTree::hangsInWindow(const ui::View& node) const {
+    const ui::View* top = &node;
+    while (top->superview() != nullptr)
+        top = top->superview();
+    return top == window_;
 }
 
 }  // namespace platform::qt

@@ -4,29 +4,23 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include "platform/qt/host_style.h"
 #include "platform/qt/host_tree.h"
 #include "platform/qt/widgets/alert_overlay.h"
 #include "platform/qt/widgets/launch_view.h"
 #include "platform/qt/widgets/view_widget.h"
-#include "platform/ui/change_tracker.h"
 
 namespace platform::qt {
-namespace {
-
-// How often the host looks for model changes made outside its own input handling
-// (timers, network events).
-constexpr int kPollMilliseconds = 30;
-
-}  // namespace
 
 HostWindow::HostWindow(QSize points, QString windowTitle, QWidget* parent)
     : QWidget(parent),
       content_(new ViewWidget(this)),
       alert_(new AlertOverlay(this)),
       launch_(new LaunchView(windowTitle, this)),
-      tree_(std::make_unique<HostTree>(content_, context_)) {
+      tree_(std::make_unique<HostTree>(content_, context_)),
+      onChange_(std::make_shared<ui::ChangeListener>([this] { requestSync(); })) {
     setFixedSize(points);
     setWindowTitle(windowTitle);
     setWindowIcon(QIcon(QPixmap::fromImage(brandIcon(256))));
@@ -44,8 +38,7 @@ HostWindow::HostWindow(QSize points, QString windowTitle, QWidget* parent)
             window->visibleAlert()->dismissWithClickedButtonIndex(index);
         requestSync();
     };
-    QObject::connect(&poll_, &QTimer::timeout, this, [this] { syncIfChanged(); });
-    poll_.start(kPollMilliseconds);
+    ui::ChangeQueue::listen(onChange_);
 }
 
 HostWindow::~HostWindow() = default;
@@ -65,23 +58,17 @@ void HostWindow::requestSync() {
     });
 }
 
-void HostWindow::syncIfChanged() {
-    if (ui::changeGeneration() != generation_)
-        syncNow();
-}
-
 void HostWindow::syncNow() {
-    // Read first: what the sync itself sets off counts as a later change.
-    generation_ = ui::changeGeneration();
     ui::Window* window = application_ != nullptr ? application_->window() : nullptr;
-    if (window != window_) {
-        tree_->clear();
-        window_ = window;
-    }
+    // Taken first: what the pass itself sets off counts as a later change.
+    const auto changes =
+        window != nullptr ? ui::ChangeQueue::take(*window) : std::vector<ui::MarkedNode>{};
     const bool launched = window != nullptr && !window->isHidden();
+    window_ = window;
     launch_->setVisible(!launched);
     content_->setVisible(launched);
     if (!launched) {
+        tree_->clear();
         alert_->hide();
         return;
     }
@@ -89,7 +76,7 @@ void HostWindow::syncNow() {
     context_.syncing = true;
     const QColor background = style::toQColor(window->backgroundColor());
     content_->setBackground(background.alpha() == 0 ? QColor(Qt::white) : background);
-    tree_->sync(*window);
+    tree_->update(*window, changes);
     syncAlert(*window);
     syncFocus();
     context_.syncing = false;

@@ -7,13 +7,12 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
-#include <cstdint>
 #include <memory>
 
 #include "platform/qt/host_binding.h"
 #include "platform/ui/application.h"
+#include "platform/ui/change_tracker.h"
 
 namespace platform::qt {
 
@@ -29,10 +28,10 @@ class HostWindow : public QWidget {
                         QWidget* parent = nullptr);
     ~HostWindow() override;
 
-    // Presents `application` (which must outlive the host) from now on; the model is
-    // re-read whenever it changes.
+    // Presents `application` (which must outlive the host) from now on; the widgets
+    // follow the model's changes at the next turn of the event loop.
     void present(ui::Application& application);
-    // Brings the widgets in line with the model now.
+    // Brings the widgets in line with the model now: those of the nodes that changed.
     void syncNow();
     // A picture of the window as it is now (after syncNow()).
     QImage screenshot();
@@ -43,7 +42,6 @@ class HostWindow : public QWidget {
     AlertOverlay* alertOverlay() const;
 
   private:
-    void syncIfChanged();
     void requestSync();
     void syncAlert(ui::Window& window);
     void syncFocus();
@@ -56,9 +54,9 @@ class HostWindow : public QWidget {
     LaunchView* launch_;
     std::unique_ptr<HostTree> tree_;
     const ui::AlertView* shownAlert_ = nullptr;
-    QTimer poll_;
-    std::uint64_t generation_ = 0;
     bool syncPending_ = false;
+    // The model calls it when a node changes; it goes with the host.
+    std::shared_ptr<ui::ChangeListener> onChange_;
 };
 
 }  // namespace platform::qt

@@ -63,7 +63,7 @@ void NavigationController::pushViewController(std::shared_ptr<ViewController> co
     if (old != nullptr)
         old->endAppearance(false, animated);
     controller->endAppearance(true, animated);
-    markChanged();
+    view().setNeedsDisplay();
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {
@@ -94,7 +94,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToDepth(st
     showTopView();
     old->endAppearance(false, animated);
     top->endAppearance(true, animated);
-    markChanged();
+    view().setNeedsDisplay();
     for (const auto& controller : popped)
         releaseLater(controller);
     return popped;
@@ -126,7 +126,8 @@ ViewController* NavigationController::visibleViewController() const {
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden) {
-    assignChanged(barHidden_, hidden);
+    if (storeIfChanged(barHidden_, hidden) && isViewLoaded())
+        view().setNeedsDisplay();
 }
 
 }  // namespace platform::ui

@@ -1,7 +1,5 @@
 #include "platform/ui/picker_view.h"
 
-#include "platform/ui/change_tracker.h"
-
 namespace platform::ui {
 
 std::vector<std::vector<std::string>> PickerView::titles() {
@@ -30,7 +28,7 @@ void PickerView::selectRow(int row, int component) {
         selected_.resize(component + 1, 0);
     if (selected_[component] != row) {
         selected_[component] = row;
-        markChanged();
+        setNeedsDisplay();
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/ui/change_tracker.h"
-
 namespace platform::ui {
 namespace {
 
@@ -17,9 +15,7 @@ void layoutCellContent(TableViewCell& cell) {
     cell.contentView().setFrame(bounds);
     const double h = bounds.height;
     double x = kInset;
-    const bool hasImage =
-        !cell.imageView().imageName().empty() || !cell.imageView().imageData().empty();
-    if (hasImage) {
+    if (cell.imageView().hasImage()) {
         const double side = std::max(0.0, h - 8);
         cell.imageView().setFrame({x, 4, side, side});
         x += side + kInset;
@@ -110,7 +106,7 @@ void TableView::reloadData() {
         recycle(cell);
     computeRowRects();
     layoutCells();
-    markChanged();
+    setNeedsDisplay();
 }
 
 void TableView::layoutIfNeeded() {
@@ -227,7 +223,7 @@ void TableView::setContentOffset(double offset) {
     if (offset == contentOffset_)
         return;
     contentOffset_ = offset;
-    markChanged();
+    setNeedsDisplay();
     layoutCells();
 }
 
@@ -257,7 +253,7 @@ void TableView::selectRowAtIndexPath(IndexPath indexPath) {
     selected_ = indexPath;
     if (auto* cell = cellForRowAtIndexPath(indexPath))
         cell->setSelected(true);
-    markChanged();
+    setNeedsDisplay();
 }
 
 void TableView::deselectRowAtIndexPath(IndexPath indexPath, bool /*animated*/) {
@@ -266,7 +262,7 @@ void TableView::deselectRowAtIndexPath(IndexPath indexPath, bool /*animated*/) {
     selected_.reset();
     if (auto* cell = cellForRowAtIndexPath(indexPath))
         cell->setSelected(false);
-    markChanged();
+    setNeedsDisplay();
 }
 
 void TableView::userDidTapRow(IndexPath indexPath) {
@@ -293,7 +289,7 @@ void TableView::setTableHeaderView(std::shared_ptr<View> view) {
     }
     computeRowRects();
     layoutCells();
-    markChanged();
+    setNeedsDisplay();
 }
 
 }  // namespace platform::ui

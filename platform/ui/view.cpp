@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/ui/change_tracker.h"
-
 namespace platform::ui {
 
 View::~View() {
+    ChangeQueue::forget(*this);
     for (const auto& subview : subviews_)
         subview->superview_ = nullptr;
 }
 
-void View::changed() {
-    markChanged();
+void View::setNeedsDisplay() {
+    ChangeQueue::mark(*this, kNodeChanged);
 }
 
 void View::setFrame(Rect frame) {
@@ -50,8 +49,9 @@ void View::insertSubviewAt(std::shared_ptr<View> view, std::size_t index) {
     // `view` holds its own reference, so leaving the old parent cannot destroy it.
     view->removeFromSuperview();
     view->superview_ = this;
+    ChangeQueue::mark(*view, kSubtreeChanged);
     subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), std::move(view));
-    changed();
+    ChangeQueue::mark(*this, kChildrenChanged);
 }
 
 void View::removeFromSuperview() {
@@ -61,8 +61,8 @@ void View::removeFromSuperview() {
     auto self = shared_from_this();
     auto& siblings = superview_->subviews_;
     siblings.erase(std::find(siblings.begin(), siblings.end(), self));
+    ChangeQueue::mark(*superview_, kChildrenChanged);
     superview_ = nullptr;
-    changed();
 }
 
 void View::bringSubviewToFront(View& view) {
@@ -71,7 +71,7 @@ void View::bringSubviewToFront(View& view) {
     if (it == subviews_.end())
         return;
     std::rotate(it, it + 1, subviews_.end());
-    changed();
+    ChangeQueue::mark(*this, kChildrenChanged);
 }
 
 View* View::viewWithTag(int tag) {
@@ -151,7 +151,7 @@ void Button::setTitleColor(Color color, ControlState state) {
         return;
     titleColorSet_[i] = true;
     titleColors_[i] = color;
-    changed();
+    setNeedsDisplay();
 }
 
 void Button::setImageName(std::string name) {
@@ -212,7 +212,7 @@ bool TextField::becomeFirstResponder() {
     if (firstResponder != nullptr)
         firstResponder->resignFirstResponder();
     firstResponder = this;
-    changed();
+    setNeedsDisplay();
     if (delegate_ != nullptr)
         delegate_->textFieldDidBeginEditing(*this);
     return true;
@@ -222,7 +222,7 @@ void TextField::resignFirstResponder() {
     if (!isFirstResponder())
         return;
     firstResponder = nullptr;
-    changed();
+    setNeedsDisplay();
     if (delegate_ != nullptr)
         delegate_->textFieldDidEndEditing(*this);
 }
@@ -243,8 +243,10 @@ void TextField::userDidPressReturn() {
 void ImageView::setImageName(std::string name) {
     assignChanged(imageName_, std::move(name));
 }
-void ImageView::setImageData(std::string bytes) {
-    assignChanged(imageData_, std::move(bytes));
+void ImageView::setPicture(std::shared_ptr<const Picture> picture) {
+    const Size size = picture ? Size{double(picture->width()), double(picture->height())} : Size{};
+    assignChanged(picture_, std::move(picture));
+    setImageSize(size);
 }
 void ImageView::setImageSize(Size size) {
     assignChanged(imageSize_, size);

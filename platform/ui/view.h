@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/picture.h"
+#include "platform/ui/change_tracker.h"
 #include "platform/ui/color.h"
 #include "platform/ui/geometry.h"
 
@@ -63,10 +65,21 @@ class View : public std::enable_shared_from_this<View> {
     // Shown on screen: neither it nor an ancestor is hidden, and it hangs under `root`.
     bool isVisibleWithin(const View& root) const;
 
+    // Marks the node changed, for state kept outside it that it presents (a navigation
+    // stack's bar, a window's alerts); its own setters mark it themselves.
+    void setNeedsDisplay();
+
   protected:
-    void changed();
+    // Stores `value` in `field` and marks the node changed when the value differs.
+    template <class T, class U>
+    void assignChanged(T& field, U&& value) {
+        if (storeIfChanged(field, std::forward<U>(value)))
+            setNeedsDisplay();
+    }
 
   private:
+    friend class ChangeQueue;
+
     Rect frame_;
     int tag_ = 0;
     std::string identifier_;
@@ -77,6 +90,8 @@ class View : public std::enable_shared_from_this<View> {
     bool userInteractionEnabled_ = true;
     std::vector<std::shared_ptr<View>> subviews_;
     View* superview_ = nullptr;
+    unsigned marks_ = 0;        // ChangeMark bits, while queued
+    std::size_t queuedAt_ = 0;  // the place in the change queue, while queued
 };
 
 enum class TextAlignment { Left, Center, Right };
@@ -205,17 +220,19 @@ class ImageView : public View {
   public:
     using View::View;
     const char* kind() const override { return "image"; }
-    // A named image resource, or decoded picture bytes (JPEG) from the network.
+    // A named image resource, or a decoded picture (from the network), shown in its place.
     const std::string& imageName() const { return imageName_; }
     void setImageName(std::string name);
-    const std::string& imageData() const { return imageData_; }
-    void setImageData(std::string bytes);
+    const std::shared_ptr<const Picture>& picture() const { return picture_; }
+    // The image size becomes the picture's size in pixels (0x0 for none).
+    void setPicture(std::shared_ptr<const Picture> picture);
+    bool hasImage() const { return !imageName_.empty() || picture_ != nullptr; }
     Size imageSize() const { return imageSize_; }
     void setImageSize(Size size);
 
   private:
     std::string imageName_;
-    std::string imageData_;
+    std::shared_ptr<const Picture> picture_;
     Size imageSize_;
 };
 

@@ -28,24 +28,44 @@ View& topAncestor(View& view) {
     return *top;
 }
 
+// The bar of the stack `controller` is on shows its item (a title also as the next screen's
+// back button) and places its view.
+void markBarOf(const ViewController& controller) {
+    NavigationController* navigation = controller.navigationController();
+    if (navigation != nullptr && navigation->isViewLoaded())
+        navigation->view().setNeedsDisplay();
+}
+
 }  // namespace
 
 void NavigationItem::setTitle(std::string title) {
-    assignChanged(title_, std::move(title));
+    if (storeIfChanged(title_, std::move(title)))
+        changed();
 }
 void NavigationItem::setHidesBackButton(bool hides) {
-    assignChanged(hidesBackButton_, hides);
+    if (storeIfChanged(hidesBackButton_, hides))
+        changed();
 }
 void NavigationItem::setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
     right_ = std::move(items);
-    markChanged();
+    changed();
 }
 void NavigationItem::setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item) {
     left_ = std::move(item);
-    markChanged();
+    changed();
 }
 
-ViewController::ViewController(std::string nibName) : nibName_(std::move(nibName)) {}
+void NavigationItem::changed() {
+    markBarOf(owner_);
+}
+
+ViewController::ViewController(std::string nibName)
+    : nibName_(std::move(nibName)), navigationItem_(*this) {}
+
+void ViewController::setExtendsUnderTopBar(bool extends) {
+    if (storeIfChanged(extendsUnderTopBar_, extends))
+        markBarOf(*this);
+}
 
 ViewController::~ViewController() {
     // The view may outlive us in someone's hierarchy; it must not stay on screen.
@@ -126,7 +146,6 @@ void ViewController::dismissViewControllerAnimated(bool animated) {
     dismissed->endAppearance(false, animated);
     endAppearance(true, animated);
     dismissed->beingDismissed_ = false;
-    markChanged();
     // Released at the next turn: the dismissal may come from the dismissed screen's code.
     env().runLoop->schedule(0, [dismissed]() mutable { dismissed.reset(); });
 }

@@ -24,8 +24,11 @@ struct BarButtonItem {
     std::function<void()> action;
 };
 
+class ViewController;
+
 class NavigationItem {
   public:
+    explicit NavigationItem(const ViewController& owner) : owner_(owner) {}
     const std::string& title() const { return title_; }
     void setTitle(std::string title);
     bool hidesBackButton() const { return hidesBackButton_; }
@@ -38,6 +41,9 @@ class NavigationItem {
     void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item);
 
   private:
+    void changed();
+
+    const ViewController& owner_;
     std::string title_;
     bool hidesBackButton_ = false;
     std::vector<std::shared_ptr<BarButtonItem>> right_;
@@ -69,7 +75,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
 
     // Whether the view lies under the navigation bar (the default) or starts below it.
     bool extendsUnderTopBar() const { return extendsUnderTopBar_; }
-    void setExtendsUnderTopBar(bool extends) { extendsUnderTopBar_ = extends; }
+    void setExtendsUnderTopBar(bool extends);
 
     const std::string& title() const { return navigationItem_.title(); }
     void setTitle(std::string title) { navigationItem_.setTitle(std::move(title)); }

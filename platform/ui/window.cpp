@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/ui/change_tracker.h"
 #include "platform/ui/navigation_controller.h"
 
 namespace platform::ui {
@@ -24,7 +23,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
         return;
     auto old = std::move(root_);
     root_ = std::move(controller);
-    markChanged();
+    setNeedsDisplay();
     if (!isKeyWindow())
         return;
     // Already on screen: the new root replaces the old one at once.
@@ -75,7 +74,7 @@ void Window::enqueueAlert(std::shared_ptr<AlertView> alert) {
     if (!alert || std::find(alerts_.begin(), alerts_.end(), alert) != alerts_.end())
         return;
     alerts_.push_back(std::move(alert));
-    markChanged();
+    setNeedsDisplay();
 }
 
 std::shared_ptr<AlertView> Window::removeAlert(const AlertView& alert) {
@@ -85,7 +84,7 @@ std::shared_ptr<AlertView> Window::removeAlert(const AlertView& alert) {
         return nullptr;
     auto removed = std::move(*it);
     alerts_.erase(it);
-    markChanged();
+    setNeedsDisplay();
     return removed;
 }
 

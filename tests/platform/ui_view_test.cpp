@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/change_tracker.h"
 #include "platform/ui/view.h"
 
 namespace platform::ui {
@@ -99,38 +98,6 @@ TEST(ViewTree, VisibilityNeedsAnUnhiddenChainToTheRoot) {
     auto leaf = makeView("leaf");
     makeView("root")->addSubview(leaf);
     EXPECT_FALSE(leaf->isVisibleWithin(*other));
-}
-
-TEST(ChangeTracking, ChangesBumpTheGenerationAndRepeatsDoNot) {
-    Label label;
-    Button button;
-    TextField field;
-    ImageView image;
-    View parent;
-    auto child = std::make_shared<View>();
-    const std::vector<std::pair<const char*, std::function<void()>>> setters = {
-        {"frame",
-         [&] {
-             parent.setFrame({1, 2, 3, 4});
-         }},
-        {"hidden", [&] { parent.setHidden(true); }},
-        {"label text", [&] { label.setText("Menu"); }},
-        {"button title", [&] { button.setTitle("Login"); }},
-        {"button enabled", [&] { button.setEnabled(false); }},
-        {"field text", [&] { field.setText("user"); }},
-        {"image data", [&] { image.setImageData("jpeg"); }},
-    };
-    for (const auto& [name, set] : setters) {
-        const auto before = changeGeneration();
-        set();
-        EXPECT_GT(changeGeneration(), before) << name;
-        const auto after = changeGeneration();
-        set();
-        EXPECT_EQ(changeGeneration(), after) << name << " set again";
-    }
-    const auto before = changeGeneration();
-    parent.addSubview(child);
-    EXPECT_GT(changeGeneration(), before);
 }
 
 TEST(ButtonTest, UnsetStatesFallBackToNormal) {

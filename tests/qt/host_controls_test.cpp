@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QLineEdit>
 
+#include "platform/jpeg_decoder.h"
 #include "platform/qt/host_style.h"
 #include "platform/qt/widgets/image_widget.h"
 #include "platform/qt/widgets/text_area_widget.h"
@@ -225,7 +226,7 @@ TEST_F(Controls, LabelsShowTheirTextLiterallyNeverAsMarkup) {
     EXPECT_LE(drawn, literal);
 }
 
-TEST_F(Controls, ImagesShowNamedResourcesAndPictureBytes) {
+TEST_F(Controls, ImagesShowNamedResourcesAndDecodedPictures) {
     openWindow();
     auto arrow = addTo<ImageView>(screen(), {0, 100, 30, 55});
     arrow->setImageName("blueArrow.png");
@@ -238,13 +239,19 @@ TEST_F(Controls, ImagesShowNamedResourcesAndPictureBytes) {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     red.save(&buffer, "JPEG");
+    const auto picture = platform::decodeJpeg(jpeg.toStdString());
+    ASSERT_NE(picture, nullptr);
     auto camera = addTo<ImageView>(screen(), {0, 200, 80, 80});
-    camera->setImageData(jpeg.toStdString());
+    camera->setPicture(picture);
     const QColor shown = host.screenshot().pixelColor(40, 240);
     EXPECT_GT(shown.red(), 200);
     EXPECT_LT(shown.green(), 60);
+    // Shown from the decoded pixels themselves, not from a copy.
+    auto* cameraWidget = dynamic_cast<platform::qt::ImageWidget*>(widgetOf(*camera));
+    ASSERT_NE(cameraWidget, nullptr);
+    EXPECT_EQ(cameraWidget->image().constBits(), picture->pixels());
 
-    camera->setImageData("not a picture");
+    camera->setPicture(nullptr);
     EXPECT_EQ(host.screenshot().pixelColor(40, 240), QColor(Qt::white));
 }
 
