@@ -102,7 +102,7 @@ TEST(HttpFaultsTest, SlowAnswersComeOnlyAfterThePause) {
 
 TEST(HttpFaultsTest, ResetConnectionsAnswerNothingButAreLogged) {
     TempDir dir;
-    RunningService service(dir.path(), "http-reset");
+    RunningService service(dir.path(), "http-reset", 5, AccessLog::Passwords::Shown);
     Exchange exchange = rawGet(service.ports.http, "/" + kSignIn);
     EXPECT_TRUE(exchange.reset);
     EXPECT_EQ(exchange.bytes, "");

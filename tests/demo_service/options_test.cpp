@@ -19,10 +19,26 @@ std::variant<Options, std::string> parse(std::vector<std::string> args) {
 }
 
 TEST(OptionsTest, ReadsEveryOption) {
-    auto parsed =
-        parse({"--http-port", "0", "--stream-port", "9080", "--snapshot-port=85", "--bind",
-               "0.0.0.0", "--data", "/tmp/d", "--seed", "s.json", "--access-log", "a.log",
-               "--fault", "clip-cut", "--fps", "30", "--size", "320x240"});
+    auto parsed = parse({"--http-port",
+                         "0",
+                         "--stream-port",
+                         "9080",
+                         "--snapshot-port=85",
+                         "--bind",
+                         "0.0.0.0",
+                         "--data",
+                         "/tmp/d",
+                         "--seed",
+                         "s.json",
+                         "--access-log",
+                         "a.log",
+                         "--fault",
+                         "clip-cut",
+                         "--fps",
+                         "30",
+                         "--size",
+                         "320x240",
+                         "--log-passwords"});
     ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<std::string>(parsed);
     const auto& options = std::get<Options>(parsed);
     EXPECT_EQ(options.httpPort, 0);
@@ -36,6 +52,7 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.fps, 30);
     EXPECT_EQ(options.width, 320);
     EXPECT_EQ(options.height, 240);
+    EXPECT_TRUE(options.logPasswords);
     EXPECT_FALSE(options.help);
 }
 
@@ -61,10 +78,11 @@ TEST(OptionsTest, HelpListsEveryOptionAndFault) {
     auto parsed = parse({"--help"});
     ASSERT_TRUE(std::holds_alternative<Options>(parsed));
     EXPECT_TRUE(std::get<Options>(parsed).help);
+    EXPECT_FALSE(std::get<Options>(parsed).logPasswords) << "masked unless asked";
     std::string text = usage("tracker-demo-service");
     for (const char* name : {"--http-port", "--stream-port", "--snapshot-port", "--bind", "--data",
-                             "--seed", "--access-log", "--fault", "--fps", "--size", "--help",
-                             "http-reset", "stream-reset-mid-frame"})
+                             "--seed", "--access-log", "--log-passwords", "--fault", "--fps",
+                             "--size", "--help", "http-reset", "stream-reset-mid-frame"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 

@@ -14,6 +14,7 @@
 
 #include <httplib.h>
 
+#include "tools/demo-service/access_log.h"
 #include "tools/demo-service/service.h"
 
 namespace demo::testing {
@@ -55,12 +56,14 @@ class RunningService {
   public:
     // `dataDir`: the service's data directory (kept by the caller across restarts).
     RunningService(const std::filesystem::path& dataDir, const std::string& fault = "",
-                   double slowAnswerPause = 5)
+                   double slowAnswerPause = 5,
+                   AccessLog::Passwords passwords = AccessLog::Passwords::Masked)
         : accessLog_(dataDir / "access.log") {
         ServiceSettings settings;
         settings.options.httpPort = settings.options.streamPort = settings.options.snapshotPort = 0;
         settings.options.dataDir = dataDir;
         settings.options.accessLog = accessLog_;
+        settings.options.logPasswords = passwords == AccessLog::Passwords::Shown;
         settings.options.fault = fault;
         settings.timing.momentDelay = 5;
         settings.slowAnswerPause = slowAnswerPause;

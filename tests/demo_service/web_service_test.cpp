@@ -219,12 +219,26 @@ TEST(WebServiceRestartTest, CreatedAccountsSurviveARestart) {
     EXPECT_EQ(service::successOrError(second.ask(endpoints::createUsername(form))), Status::Error);
 }
 
-TEST_F(WebServiceTest, AccessLogHoldsTheQueryAsSent) {
-    std::string request = endpoints::verifyUsername("demo", "p&ss word+1", "", kPhone);
-    ASSERT_NE(request.find("p%26ss%20word%2B1"), std::string::npos);
-    service.ask(request);
-    EXPECT_NE(service.accessLog().find("GET /" + request + "\n"), std::string::npos)
-        << service.accessLog();
+TEST(WebServiceAccessLogTest, HoldsTheQueryAsSentWithThePasswordMaskedUnlessAskedToShowIt) {
+    const std::string request = endpoints::verifyUsername("demo", "p&ss word+1", "", kPhone);
+    const std::string masked = endpoints::verifyUsername("demo", "", "", kPhone);
+    ASSERT_NE(masked.find("&password=&"), std::string::npos);
+    const struct {
+        AccessLog::Passwords passwords;
+        std::string logged;
+    } cases[] = {
+        {AccessLog::Passwords::Shown, request},
+        {AccessLog::Passwords::Masked, masked.substr(0, masked.find("&password=")) +
+                                           "&password=*****" +
+                                           masked.substr(masked.find("&token="))},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        RunningService service(dir.path(), "", 5, c.passwords);
+        service.ask(request);
+        const std::string log = service.accessLog();
+        EXPECT_NE(log.find("GET /" + c.logged + "\n"), std::string::npos) << log;
+    }
 }
 
 TEST_F(WebServiceTest, ListedClipsArePlayableVideoOnThisService) {

@@ -5,12 +5,15 @@
 #include <map>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/demo_service/running_service.h"
 #include "tools/demo-service/world.h"
 
 namespace demo {
 namespace {
 
+using testing::fileText;
 using testing::ManualClock;
 using testing::TempDir;
 
@@ -123,6 +126,26 @@ TEST_F(WorldTest, SignsInByNameOrEmailInAnyLetterCase) {
         EXPECT_EQ(world.signIn(user, "demo"), "demo") << user;
     EXPECT_FALSE(world.signIn("demo", "DEMO"));
     EXPECT_FALSE(world.signIn("", ""));
+}
+
+TEST_F(WorldTest, CreatedAccountsAreKeptWithASaltedHashInPlaceOfThePassword) {
+    {
+        World world = makeWorld();
+        ASSERT_EQ(
+            world.createAccount({"ann", "", "", "", "", "", "ann@example.com", "s3cret", "0"}), "");
+        ASSERT_EQ(
+            world.createAccount({"bob", "", "", "", "", "", "bob@example.com", "s3cret", "0"}), "");
+    }
+    const std::string file = fileText(dir.path() / "accounts.json");
+    EXPECT_EQ(file.find("s3cret"), std::string::npos) << file;
+    const auto accounts = nlohmann::json::parse(file);
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_NE(accounts[0]["password"]["salt"], accounts[1]["password"]["salt"]);
+    EXPECT_NE(accounts[0]["password"]["hash"], accounts[1]["password"]["hash"]);
+
+    World restarted = makeWorld();
+    EXPECT_EQ(restarted.signIn("ann", "s3cret"), "ann");
+    EXPECT_FALSE(restarted.signIn("bob", "s3cret2"));
 }
 
 TEST_F(WorldTest, EveryListedClipIsPlaced) {

@@ -32,7 +32,8 @@ class SignInJourneys : public ::testing::Test {
 
     QTemporaryDir dir;
     QString log = dir.filePath("access.log");
-    qt_testing::DemoServiceProcess service{{"--access-log", log}};
+    // With the passwords: the journeys check what reached the service.
+    qt_testing::DemoServiceProcess service{{"--access-log", log, "--log-passwords"}};
 };
 
 TEST_F(SignInJourneys, SignInAsDemo) {

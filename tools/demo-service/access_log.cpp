@@ -1,9 +1,12 @@
 #include "tools/demo-service/access_log.h"
 
+#include "platform/url_masking.h"
+
 namespace demo {
 
-bool AccessLog::open(const std::filesystem::path& path) {
+bool AccessLog::open(const std::filesystem::path& path, Passwords passwords) {
     std::lock_guard lock(mutex_);
+    passwords_ = passwords;
     out_.open(path, std::ios::app);
     return out_.is_open();
 }
@@ -12,7 +15,11 @@ void AccessLog::write(std::string_view line) {
     std::lock_guard lock(mutex_);
     if (!out_.is_open())
         return;
-    out_ << line << '\n';
+    if (passwords_ == Passwords::Shown) {
+        out_ << line << '\n';
+    } else {
+        out_ << platform::maskPassword(line) << '\n';
+    }
     out_.flush();
 }
 

@@ -7,21 +7,28 @@
 
 namespace demo {
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Registration, name, country, area, adress, phone, gender, email,
-                                   password, newsletter)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PasswordHash, salt, hash)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(StoredAccount, name, country, area, adress, phone, gender, email,
+                                   newsletter, password)
 
-std::vector<Registration> loadAccounts(const std::filesystem::path& file) {
+StoredAccount storedAccount(const Registration& form) {
+    return {form.name,   form.country,    form.area,
+            form.adress, form.phone,      form.gender,
+            form.email,  form.newsletter, hashPassword(form.password)};
+}
+
+std::vector<StoredAccount> loadAccounts(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in)
         return {};
     try {
-        return nlohmann::json::parse(in).get<std::vector<Registration>>();
+        return nlohmann::json::parse(in).get<std::vector<StoredAccount>>();
     } catch (const nlohmann::json::exception& error) {
         throw std::runtime_error(file.string() + ": " + error.what());
     }
 }
 
-void saveAccounts(const std::filesystem::path& file, const std::vector<Registration>& accounts) {
+void saveAccounts(const std::filesystem::path& file, const std::vector<StoredAccount>& accounts) {
     auto aside = file;
     aside += ".new";
     {

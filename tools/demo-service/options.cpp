@@ -95,6 +95,10 @@ std::variant<Options, std::string> parseOptions(int argc, char** argv) {
             options.help = true;
             continue;
         }
+        if (argument == "--log-passwords") {
+            options.logPasswords = true;
+            continue;
+        }
         std::string value;
         bool inlineValue = false;
         if (auto equals = argument.find('='); equals != std::string::npos) {
@@ -130,7 +134,9 @@ std::string usage(const std::string& program) {
          << defaults.dataDir.string() << ")\n"
          << "  --seed FILE        accounts, devices, alerts and clips to start with\n"
          << "                     (default: the data file shipped with the service)\n"
-         << "  --access-log FILE  append a line for every request received\n"
+         << "  --access-log FILE  append a line for every request received, passwords\n"
+         << "                     masked\n"
+         << "  --log-passwords    show the passwords in the access log (for tests)\n"
          << "  --fault NAME       misbehave on purpose, NAME one of:\n";
     for (Fault fault : allFaults())
         text << "                       " << faultName(fault) << "\n";

@@ -18,6 +18,8 @@ struct Options {
     // The accounts, devices, alerts and clips the service starts with.
     std::filesystem::path seedFile;
     std::filesystem::path accessLog;
+    // The access log shows passwords, for tests that check what reached the service.
+    bool logPasswords = false;
     std::string fault;  // "" for none; see faults.h
     int fps = 10;
     int width = 640;

@@ -73,7 +73,9 @@ std::unique_ptr<ClipLibrary> clipLibrary(const fs::path& data, const fs::path& c
 
 std::unique_ptr<AccessLog> accessLog(const Options& options) {
     auto log = std::make_unique<AccessLog>();
-    if (!options.accessLog.empty() && !log->open(options.accessLog))
+    const auto passwords =
+        options.logPasswords ? AccessLog::Passwords::Shown : AccessLog::Passwords::Masked;
+    if (!options.accessLog.empty() && !log->open(options.accessLog, passwords))
         throw std::runtime_error("cannot write the access log " + options.accessLog.string());
     return log;
 }

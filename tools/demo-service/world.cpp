@@ -31,7 +31,7 @@ World::World(Seed seed, std::filesystem::path accountsFile, Clock clock, WorldTi
         Account& account = accounts_[lowerCase(seedAccount.name)];
         account.name = seedAccount.name;
         account.email = seedAccount.email;
-        account.password = seedAccount.password;
+        account.password = hashPassword(seedAccount.password);
         account.devices = std::move(seedAccount.devices);
         account.nextAlertAt = started_ + timing_.alertInterval;
         auto device = [&](const std::string& id) {
@@ -53,14 +53,14 @@ World::World(Seed seed, std::filesystem::path accountsFile, Clock clock, WorldTi
             hooks_.placeClip(account.clips.back());
         }
     }
-    for (auto& form : loadAccounts(accountsFile_)) {
-        if (find(form.name) || find(form.email))
+    for (auto& stored : loadAccounts(accountsFile_)) {
+        if (find(stored.name) || find(stored.email))
             continue;  // the data file took the name since
-        Account& account = accounts_[lowerCase(form.name)];
-        account.name = form.name;
-        account.email = form.email;
-        account.password = form.password;
-        created_.push_back(std::move(form));
+        Account& account = accounts_[lowerCase(stored.name)];
+        account.name = stored.name;
+        account.email = stored.email;
+        account.password = stored.password;
+        created_.push_back(std::move(stored));
     }
 }
 
@@ -84,7 +84,7 @@ World::Account& World::get(const std::string& account) {
 std::optional<std::string> World::signIn(const std::string& user, const std::string& password) {
     std::lock_guard lock(mutex_);
     Account* account = find(user);
-    if (!account || user.empty() || account->password != password)
+    if (!account || user.empty() || !matches(account->password, password))
         return std::nullopt;
     return account->name;
 }
@@ -97,7 +97,7 @@ std::string World::createAccount(const Registration& form) {
         return "An account with this name exists";
     if (find(form.email))
         return "An account with this e-mail address exists";
-    created_.push_back(form);
+    created_.push_back(storedAccount(form));
     try {
         saveAccounts(accountsFile_, created_);
     } catch (const std::runtime_error&) {
@@ -107,7 +107,7 @@ std::string World::createAccount(const Registration& form) {
     Account& account = accounts_[lowerCase(form.name)];
     account.name = form.name;
     account.email = form.email;
-    account.password = form.password;
+    account.password = created_.back().password;
     return "";
 }
 

@@ -72,7 +72,8 @@ class World {
 
   private:
     struct Account {
-        std::string name, email, password;
+        std::string name, email;
+        PasswordHash password;
         std::vector<DeviceSeed> devices;
         std::vector<AlertRecord> alerts;  // oldest first
         std::vector<Clip> clips;
@@ -97,7 +98,7 @@ class World {
     WorldHooks hooks_;
     double started_;
     std::map<std::string, Account> accounts_;
-    std::vector<Registration> created_;
+    std::vector<StoredAccount> created_;
 };
 
 }  // namespace demo
