@@ -68,6 +68,9 @@ TEST(OrientationRule, OnlyPortraitWhileThePlayerIsBeingDismissed) {
     auto player = std::make_shared<Player>();
     player->delegate = &app.delegate();
     app.visibleScreen()->presentViewController(player, false);
+    // Up, it allows landscape: only its being dismissed can make the answer portrait.
+    ASSERT_EQ(app.delegate().applicationSupportedInterfaceOrientationsForWindow(app.window()),
+              kOrientationMaskAllButUpsideDown);
     app.visibleScreen()->dismissViewControllerAnimated(false);
     EXPECT_EQ(player->answer, kOrientationMaskPortrait);
 }
