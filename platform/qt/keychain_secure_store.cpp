@@ -1,5 +1,6 @@
 #include "platform/qt/keychain_secure_store.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <future>
 #include <memory>
@@ -21,16 +22,24 @@ QString KeychainSecureStore::entryService(const std::string& serviceName,
     return QString::fromStdString(serviceName) + " data " + QString::fromLatin1(id);
 }
 
-KeychainSecureStore::KeychainSecureStore(const std::string& serviceName,
-                                         const std::filesystem::path& dataDirectory)
-    : keychain_(entryService(serviceName, dataDirectory)) {}
+namespace {
 
-void KeychainSecureStore::fallBackToMemory(const std::string& reason) const {
-    if (inMemory_)
+void fallBackToMemory(bool& inMemory, const std::string& reason) {
+    if (inMemory)
         return;
-    inMemory_ = true;
+    inMemory = true;
     logf("Warning: no keychain answers (%@); the password is kept in memory for this session only",
          reason);
+}
+
+}  // namespace
+
+KeychainSecureStore::KeychainSecureStore(const std::string& serviceName,
+                                         const std::filesystem::path& dataDirectory)
+    : service_(entryService(serviceName, dataDirectory)) {}
+
+KeychainSecureStore::~KeychainSecureStore() {
+    KeychainThread::shared().finish(KeychainThread::kFinishBound);
 }
 
 std::optional<std::string> KeychainSecureStore::read(const std::string& key) const {
@@ -46,19 +55,21 @@ std::optional<std::string> KeychainSecureStore::read(const std::string& key) con
 // runs inside the wait; the keychain thread answers from its own event loop and needs
 // nothing from this one. The bound keeps an unanswered keychain from holding the app.
 std::optional<std::string> KeychainSecureStore::load(const std::string& key) const {
-    if (inMemory_)
+    if (*inMemory_)
         return std::nullopt;
     auto answer = std::make_shared<std::promise<KeychainAnswer>>();
     std::future<KeychainAnswer> future = answer->get_future();
-    keychain_.submit({KeychainRequest::Kind::Read, key},
-                     [answer](const KeychainAnswer& found) { answer->set_value(found); });
+    KeychainThread::shared().submit(
+        service_, {KeychainRequest::Kind::Read, key},
+        [answer](const KeychainAnswer& found) { answer->set_value(found); });
     if (future.wait_for(kFirstReadBound) != std::future_status::ready) {
-        fallBackToMemory("no answer within " + std::to_string(kFirstReadBound.count()) + " s");
+        fallBackToMemory(*inMemory_,
+                         "no answer within " + std::to_string(kFirstReadBound.count()) + " s");
         return std::nullopt;
     }
     const KeychainAnswer found = future.get();
     if (found.failed)
-        fallBackToMemory(found.error);
+        fallBackToMemory(*inMemory_, found.error);
     return found.value;
 }
 
@@ -75,14 +86,21 @@ void KeychainSecureStore::remove(const std::string& key) {
 }
 
 void KeychainSecureStore::writeThrough(KeychainRequest request) {
-    if (inMemory_)
+    if (*inMemory_)
         return;
-    keychain_.submit(std::move(request), [this](const KeychainAnswer& answer) {
-        if (answer.failed)
-            QMetaObject::invokeMethod(
-                &mainThreadContext_, [this, error = answer.error] { fallBackToMemory(error); },
-                Qt::QueuedConnection);
-    });
+    std::weak_ptr<bool> inMemory = inMemory_;
+    KeychainThread::shared().submit(service_, std::move(request),
+                                    [inMemory](const KeychainAnswer& answer) {
+                                        if (!answer.failed)
+                                            return;
+                                        QMetaObject::invokeMethod(
+                                            QCoreApplication::instance(),
+                                            [inMemory, error = answer.error] {
+                                                if (auto flag = inMemory.lock())
+                                                    fallBackToMemory(*flag, error);
+                                            },
+                                            Qt::QueuedConnection);
+                                    });
 }
 
 }  // namespace platform::qt

@@ -11,11 +11,11 @@
 // keeps the secrets in memory for this process only and logs one warning: a secret is never
 // written to a file.
 
-#include <QObject>
 #include <QString>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,14 +29,14 @@ class KeychainSecureStore : public SecureStore {
     // `serviceName` is the brand's; made on the main thread.
     KeychainSecureStore(const std::string& serviceName, const std::filesystem::path& dataDirectory);
     // Finishes the writes still on their way (see KeychainThread::kFinishBound).
-    ~KeychainSecureStore() override = default;
+    ~KeychainSecureStore() override;
 
     std::optional<std::string> read(const std::string& key) const override;
     void write(const std::string& key, const std::string& value) override;
     void remove(const std::string& key) override;
 
     // True once the keychain failed and the secrets live in memory.
-    bool usesMemory() const { return inMemory_; }
+    bool usesMemory() const { return *inMemory_; }
 
     // The keychain's service name for the entries of `dataDirectory`.
     static QString entryService(const std::string& serviceName,
@@ -49,15 +49,13 @@ class KeychainSecureStore : public SecureStore {
     // The keychain's answer for a key not read yet; absent when it has none or fails.
     std::optional<std::string> load(const std::string& key) const;
     void writeThrough(KeychainRequest request);
-    void fallBackToMemory(const std::string& reason) const;
 
+    const QString service_;
     // What the store holds: an absent value is a key known to have no entry.
     mutable std::map<std::string, std::optional<std::string>> copy_;
-    mutable bool inMemory_ = false;
-    // Failures reach the main thread through it; gone with the store, so late ones drop.
-    QObject mainThreadContext_;
-    // Declared last: its thread stops before the members it calls back into go.
-    mutable KeychainThread keychain_;
+    // Shared with the failure reports on their way to the main thread, which drop it once
+    // the store is gone.
+    std::shared_ptr<bool> inMemory_ = std::make_shared<bool>(false);
 };
 
 }  // namespace platform::qt

@@ -54,24 +54,22 @@ KeychainAnswer answerOf(const KeychainRequest& request, const QKeychain::Job& jo
 
 }  // namespace
 
-KeychainThread::KeychainThread(QString service)
-    : service_(std::move(service)), runner_(new QObject) {
+KeychainThread& KeychainThread::shared() {
+    // Never destroyed: the thread runs until the process ends.
+    static auto* const keychain = new KeychainThread;
+    return *keychain;
+}
+
+KeychainThread::KeychainThread() : runner_(new QObject) {
     runner_->moveToThread(&thread_);
-    QObject::connect(&thread_, &QThread::finished, runner_, &QObject::deleteLater);
     thread_.setObjectName("keychain");
     thread_.start();
 }
 
-KeychainThread::~KeychainThread() {
-    finish(kFinishBound);
-    thread_.quit();
-    thread_.wait();
-}
-
-void KeychainThread::submit(KeychainRequest request, Callback done) {
+void KeychainThread::submit(const QString& service, KeychainRequest request, Callback done) {
     {
         std::lock_guard lock(mutex_);
-        pending_.push_back({std::move(request), std::move(done)});
+        pending_.push_back({service, std::move(request), std::move(done)});
         if (busy_)
             return;
         busy_ = true;
@@ -86,11 +84,14 @@ bool KeychainThread::finish(std::chrono::milliseconds bound) {
 }
 
 void KeychainThread::startNext() {
-    const KeychainRequest request = [this] {
+    QString service;
+    KeychainRequest request{};
+    {
         std::lock_guard lock(mutex_);
-        return pending_.front().request;
-    }();
-    QKeychain::Job* job = makeJob(request, service_, runner_);
+        service = pending_.front().service;
+        request = pending_.front().request;
+    }
+    QKeychain::Job* job = makeJob(request, service, runner_);
     QObject::connect(job, &QKeychain::Job::finished, runner_,
                      [this, request, job] { ended(answerOf(request, *job)); });
     job->start();

@@ -3,6 +3,10 @@
 // were asked for, on that thread's event loop. So the main thread never runs an event loop
 // of its own to wait for the keychain, and a later write is never overtaken by an earlier
 // one.
+//
+// One for the process, never stopped: QtKeychain queues its jobs in an object bound to the
+// thread of the first job, and a job on any other thread would wait on it forever once that
+// thread ended.
 
 #include <QObject>
 #include <QString>
@@ -36,15 +40,14 @@ class KeychainThread {
   public:
     using Callback = std::function<void(const KeychainAnswer&)>;
 
-    // Entries are stored under `service`.
-    explicit KeychainThread(QString service);
-    // Lets the requests asked for so far end, for at most `kFinishBound`, then stops.
-    ~KeychainThread();
+    // Started at the first call.
+    static KeychainThread& shared();
     KeychainThread(const KeychainThread&) = delete;
     KeychainThread& operator=(const KeychainThread&) = delete;
 
-    // From any thread; `done` is called on the keychain thread once the request ended.
-    void submit(KeychainRequest request, Callback done);
+    // From any thread: `request` on the entry of `service`; `done` is called on the
+    // keychain thread once the request ended.
+    void submit(const QString& service, KeychainRequest request, Callback done);
 
     // Waits until every request submitted so far has ended; false when `bound` ran out.
     bool finish(std::chrono::milliseconds bound);
@@ -53,17 +56,20 @@ class KeychainThread {
 
   private:
     struct Pending {
+        QString service;
         KeychainRequest request;
         Callback done;
     };
+
+    KeychainThread();
+    ~KeychainThread() = default;
 
     // On the keychain thread: starts the job for the oldest pending request.
     void startNext();
     void ended(const KeychainAnswer& answer);
 
-    const QString service_;
     QThread thread_;
-    QObject* runner_;  // lives on thread_, which deletes it when it stops
+    QObject* runner_;  // lives on thread_
 
     std::mutex mutex_;
     std::condition_variable idle_;

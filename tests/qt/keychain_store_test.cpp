@@ -28,32 +28,36 @@ std::string fileText(const QString& path) {
     return file.readAll().toStdString();
 }
 
+// Run twice: a second runtime in the process reaches the keychain as the first did.
 TEST(KeychainStoreWithoutASessionBus, KeepsSecretsInMemoryWithoutRunningTheEventLoop) {
-    QTemporaryDir dir;
-    const QString log = dir.filePath("app.log");
-    platform::qt::QtRuntime runtime({.dataDirectory = dir.filePath("data").toStdString(),
-                                     .logFile = log.toStdString(),
-                                     .keychainService = "tracker-tests"});
-    auto& store = runtime.secureStore();
-    // Handled by the event loop: a second tap, say.
-    bool eventHandled = false;
-    QMetaObject::invokeMethod(
-        qApp, [&] { eventHandled = true; }, Qt::QueuedConnection);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        QTemporaryDir dir;
+        const QString log = dir.filePath("app.log");
+        platform::qt::QtRuntime runtime({.dataDirectory = dir.filePath("data").toStdString(),
+                                         .logFile = log.toStdString(),
+                                         .keychainService = "tracker-tests"});
+        auto& store = runtime.secureStore();
+        // Handled by the event loop: a second tap, say.
+        bool eventHandled = false;
+        QMetaObject::invokeMethod(
+            qApp, [&] { eventHandled = true; }, Qt::QueuedConnection);
 
-    store.write("pw", "x");
-    store.remove("pw");
-    store.write("pw", "y");
-    EXPECT_EQ(store.read("pw"), "y");
-    EXPECT_EQ(store.read("never written"), std::nullopt);  // asks the keychain, which fails
-    EXPECT_FALSE(eventHandled) << "a store call ran the event loop";
+        store.write("pw", "x");
+        store.remove("pw");
+        store.write("pw", "y");
+        EXPECT_EQ(store.read("pw"), "y");
+        EXPECT_EQ(store.read("never written"), std::nullopt);  // asks the keychain, which fails
+        EXPECT_FALSE(eventHandled) << "a store call ran the event loop";
 
-    EXPECT_TRUE(store.usesMemory());
-    ASSERT_TRUE(qt_testing::runUntil([&] { return eventHandled; }));
-    store.write("pw", "z");
-    EXPECT_EQ(store.read("pw"), "z");
-    const std::string lines = fileText(log);
-    EXPECT_NE(lines.find(kNoKeychain), std::string::npos) << lines;
-    EXPECT_EQ(lines.find(kNoKeychain), lines.rfind(kNoKeychain)) << lines;
+        EXPECT_TRUE(store.usesMemory());
+        ASSERT_TRUE(qt_testing::runUntil([&] { return eventHandled; }));
+        store.write("pw", "z");
+        EXPECT_EQ(store.read("pw"), "z");
+        const std::string lines = fileText(log);
+        EXPECT_NE(lines.find(kNoKeychain + " (Could not connect"), std::string::npos) << lines;
+        EXPECT_EQ(lines.find(kNoKeychain), lines.rfind(kNoKeychain)) << lines;
+    }
 }
 
 class KeychainStoreTest : public ::testing::Test {
