@@ -65,7 +65,7 @@ class NewAccountViewController : public platform::ui::ViewController,
     // Sets the scroll view's content size, never smaller than the form.
     void setContentSize(platform::ui::Size size);
 
-    service::RequestSlot urlConnection{*this};
+    service::RequestSlot urlConnection{*this, scope()};
     // The form's own size, as the layout made it.
     platform::ui::Size formSize_;
 };

@@ -42,7 +42,7 @@ class ViewController : public platform::ui::ViewController,
     void placeForPhone();
     void fillStoredCredentials();
 
-    service::RequestSlot urlConnection{*this};
+    service::RequestSlot urlConnection{*this, scope()};
     // What the sign-in on its way sent: a success stores these, the verified ones.
     std::string sentUserName_, sentPassword_;
 };

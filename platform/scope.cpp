@@ -88,6 +88,15 @@ void Scope::cancelWorker(WorkerId id) {
     job->cancel();
 }
 
+Scope::CancelHook Scope::addCancelHook(std::function<void()> cancel) {
+    PLATFORM_ASSERT_MAIN_THREAD();
+    auto hook = std::make_shared<const std::function<void()>>(std::move(cancel));
+    // Hooks whose owners dropped them are forgotten the next time one is added.
+    std::erase_if(state_->cancelHooks, [](const auto& kept) { return kept.expired(); });
+    state_->cancelHooks.push_back(hook);
+    return hook;
+}
+
 void Scope::cancelAll() {
     PLATFORM_ASSERT_MAIN_THREAD();
     auto performs = std::move(state_->performs);
@@ -102,6 +111,11 @@ void Scope::cancelAll() {
     state_->workers.clear();
     for (const auto& [id, job] : workers)
         job->cancel();
+    // A copy: a hook may drop itself or add others.
+    const auto hooks = state_->cancelHooks;
+    for (const auto& kept : hooks)
+        if (const auto hook = kept.lock())
+            (*hook)();
 }
 
 }  // namespace platform

@@ -1,12 +1,13 @@
 #pragma once
 // A controller's scope for what it schedules. Destroying the scope cancels every delayed
-// perform, timer and worker it started, so nothing calls into a destroyed owner.
-// Main thread only.
+// perform, timer and worker it started, so nothing calls into a destroyed owner; the
+// owner's requests end with them through cancel hooks. Main thread only.
 
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/run_loop.h"
 #include "platform/worker.h"
@@ -54,7 +55,13 @@ class Scope {
     // have not run yet never will. Cancelling an ended or unknown worker does nothing.
     void cancelWorker(WorkerId id);
 
-    // Cancels every pending perform and worker and invalidates every timer of this scope.
+    // Runs `cancel` at every cancelAll, for work the owner keeps itself (a request slot's
+    // request), for as long as the returned hook is kept.
+    using CancelHook = std::shared_ptr<const std::function<void()>>;
+    [[nodiscard]] CancelHook addCancelHook(std::function<void()> cancel);
+
+    // Cancels every pending perform and worker, invalidates every timer of this scope and
+    // runs its cancel hooks.
     void cancelAll();
 
   private:
@@ -63,6 +70,7 @@ class Scope {
         std::unordered_set<std::shared_ptr<Timer>> timers;
         std::unordered_map<WorkerId, std::shared_ptr<WorkerJob>> workers;
         WorkerId nextWorker = 1;
+        std::vector<std::weak_ptr<const std::function<void()>>> cancelHooks;
     };
     std::shared_ptr<State> state_;
 };

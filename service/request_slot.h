@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/scope.h"
 #include "platform/url_connection.h"
 
 namespace service {
@@ -26,7 +27,10 @@ class RequestSlotClient {
 
 class RequestSlot : private platform::URLConnectionDelegate {
   public:
-    explicit RequestSlot(RequestSlotClient& client) : client_(client) {}
+    // The request ends when `scope` cancels all (its screen leaves the navigation stack)
+    // or when the slot goes.
+    RequestSlot(RequestSlotClient& client, platform::Scope& scope)
+        : client_(client), cancelHook_(scope.addCancelHook([this] { cancel(); })) {}
     RequestSlot(const RequestSlot&) = delete;
     RequestSlot& operator=(const RequestSlot&) = delete;
 
@@ -52,6 +56,7 @@ class RequestSlot : private platform::URLConnectionDelegate {
     std::unique_ptr<platform::URLConnection> connection_;
     std::string buffer_;
     bool running_ = false;
+    platform::Scope::CancelHook cancelHook_;
 };
 
 }  // namespace service

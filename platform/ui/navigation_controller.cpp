@@ -95,8 +95,12 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToDepth(st
     old->endAppearance(false, animated);
     top->endAppearance(true, animated);
     view().setNeedsDisplay();
-    for (const auto& controller : popped)
+    for (const auto& controller : popped) {
+        // Off the stack, a screen's requests and scheduled work end now, not when it is
+        // released: an answer must never reach a screen that has left.
+        controller->scope().cancelAll();
         releaseLater(controller);
+    }
     return popped;
 }
 

@@ -138,6 +138,22 @@ TEST_F(RegistrationTest, AnswersPopOnSuccessAndShowTheErrorText) {
     }
 }
 
+TEST_F(RegistrationTest, AnAnswerArrivingAfterBackReachesNoOne) {
+    // Back is tapped the moment the answer comes in: the answer is handled before the
+    // popped screen is released.
+    app.runtime.network().reply("createUsername.php", Reply{.body = "<r>success</r>", .delay = 1});
+    auto& form = open(app);
+    fill(form, "1");
+    app.runtime.runLoop().schedule(
+        1, [&form] { form.navigationController()->popViewControllerAnimated(true); });
+    form.createAccountBtn->sendActionsForTouchUpInside();
+    app.advance(2);
+    EXPECT_NE(dynamic_cast<ViewController*>(app.visibleScreen()), nullptr);
+    EXPECT_EQ(app.window().visibleAlert(), nullptr) << "the screen that asked has left";
+    EXPECT_EQ(app.runtime.network().requestsTo("createUsername.php")[0].outcome,
+              platform::headless::ScriptedNetwork::Outcome::Cancelled);
+}
+
 TEST_F(RegistrationTest, GenderPanelPositions) {
     auto& form = open(app);
     const double height = form.view().frame().height;

@@ -127,6 +127,21 @@ TEST_F(NavigationTest, ScreenMayPopItselfFromItsOwnHandler) {
     EXPECT_TRUE(menu.expired());
 }
 
+TEST_F(NavigationTest, APoppedScreensWorkEndsAtThePopNotAtItsRelease) {
+    auto menu = screen("menu");
+    RecordingController* raw = menu.get();
+    int requestsEnded = 0;
+    const auto requests = menu->scope().addCancelHook([&] { ++requestsEnded; });
+    navigation->pushViewController(std::move(menu), true);
+    // Due before the popped screen's release.
+    raw->scope().performAfter(0, [raw] { raw->record("perform"); });
+    navigation->popViewControllerAnimated(true);
+    EXPECT_EQ(requestsEnded, 1);
+    take();
+    runLoop.runUntilIdle();
+    EXPECT_EQ(take(), Events{"menu destroyed"});
+}
+
 TEST_F(NavigationTest, DestroyingTheStackReleasesItsScreens) {
     navigation->pushViewController(screen("menu"), true);
     std::weak_ptr<ViewController> menu = navigation->viewControllers().back();

@@ -48,7 +48,8 @@ class QtServiceTest : public ::testing::Test {
     // Signs in as `user` and returns the outcome of the answer.
     Status signIn(const std::string& user, const std::string& password) {
         Client client;
-        service::RequestSlot slot(client);
+        platform::Scope scope;
+        service::RequestSlot slot(client, scope);
         slot.send(service::endpoints::verifyUsername(
             user, password, "", runtime_.environment().device.identifierForVendor));
         EXPECT_TRUE(qt_testing::runUntil([&] { return client.answer || client.error; }));

@@ -33,7 +33,8 @@ class RequestSlotTest : public ::testing::Test {
     RequestSlotTest() { service::setBaseURL("http://service.test"); }
     HeadlessRuntime runtime;
     Recorder client;
-    RequestSlot slot{client};
+    platform::Scope scope;
+    RequestSlot slot{client, scope};
 };
 
 TEST_F(RequestSlotTest, CollectsTheBodyAndHandsOverTheTextWithTheTag) {
@@ -78,6 +79,22 @@ TEST_F(RequestSlotTest, AFailureReachesTheFailurePathOnly) {
     EXPECT_EQ(client.failed, std::vector<std::string>{"timed out"});
 }
 
+TEST_F(RequestSlotTest, TheRequestEndsWhenItsScopeCancelsAll) {
+    runtime.network().reply("slow", Reply{.body = "success", .delay = 1});
+    slot.send("slow");
+    scope.cancelAll();
+    EXPECT_FALSE(slot.isRunning());
+    runtime.advance(2);
+    EXPECT_TRUE(client.finished.empty());
+    EXPECT_TRUE(client.failed.empty());
+    EXPECT_EQ(runtime.network().requests()[0].outcome,
+              platform::headless::ScriptedNetwork::Outcome::Cancelled);
+
+    slot.send("slow");
+    runtime.advance(2);
+    EXPECT_EQ(client.finished.size(), 1u) << "the slot still sends afterwards";
+}
+
 TEST_F(RequestSlotTest, SendingAgainFromInsideTheHandlerIsSafe) {
     struct Resender : service::RequestSlotClient {
         RequestSlot* slot = nullptr;
@@ -90,7 +107,7 @@ TEST_F(RequestSlotTest, SendingAgainFromInsideTheHandlerIsSafe) {
         void requestDidFail(RequestSlot&, const platform::URLError&,
                             platform::URLConnection&) override {}
     } resender;
-    RequestSlot own(resender);
+    RequestSlot own(resender, scope);
     runtime.network().reply("again", Reply{.body = "success"});
     own.send("again");
     runtime.advance(5);
@@ -121,7 +138,7 @@ TEST(ControllerLifetime, NothingCallsIntoADestroyedOwner) {
         std::shared_ptr<int> calls;
         platform::Scope scope;
         std::shared_ptr<platform::Timer> timer;
-        RequestSlot slot{*this};
+        RequestSlot slot{*this, scope};
     };
 
     auto screen = std::make_unique<Screen>(calls);
