@@ -4,6 +4,11 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <system_error>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "platform/main_thread.h"
 
@@ -20,10 +25,18 @@ QtRunLoop::QtRunLoop() {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { runDue(); });
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0)
+        throw std::system_error(errno, std::generic_category(), "eventfd for the run loop");
+    wakeNotifier_ = std::make_unique<QSocketNotifier>(wakeFd_, QSocketNotifier::Read);
+    QObject::connect(wakeNotifier_.get(), &QSocketNotifier::activated, &context_,
+                     [this] { runPosted(); });
 }
 
 QtRunLoop::~QtRunLoop() {
     discardPending();
+    wakeNotifier_.reset();
+    close(wakeFd_);
 }
 
 void QtRunLoop::discardPending() {
@@ -65,7 +78,27 @@ void QtRunLoop::cancel(TaskId id) {
 }
 
 void QtRunLoop::post(std::function<void()> task) {
-    QMetaObject::invokeMethod(&context_, std::move(task), Qt::QueuedConnection);
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(task));
+    // One wake-up for however many tasks arrive before the main thread takes them.
+    if (!wakePending_) {
+        wakePending_ = true;
+        eventfd_write(wakeFd_, 1);
+    }
+}
+
+void QtRunLoop::runPosted() {
+    eventfd_t ignored;
+    eventfd_read(wakeFd_, &ignored);
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(postedMutex_);
+        tasks.swap(posted_);
+        wakePending_ = false;
+    }
+    // Tasks posted meanwhile wait for the next wake-up, after Qt's own events.
+    for (auto& task : tasks)
+        task();
 }
 
 void QtRunLoop::runDue() {

@@ -3,12 +3,20 @@
 // and then by scheduling order, and a single precise timer is armed for the earliest: so
 // tasks due at the same moment run in the order they were scheduled, and a cancel is one
 // erase, whatever Qt does with timers that expire together.
+//
+// Posted tasks wait in a queue under a mutex, and an eventfd wakes the event loop for
+// them: a hand-over between threads that ThreadSanitizer can follow, which it cannot
+// through Qt's own (uninstrumented) event queue.
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/run_loop.h"
 
@@ -41,13 +49,19 @@ class QtRunLoop : public RunLoop {
     };
     void runDue();
     void arm();
+    void runPosted();
 
     QElapsedTimer clock_;
-    QObject context_;  // posted tasks are queued calls on it; they die with it
+    QObject context_;  // the timer and the wake-up call into this loop only while it lives
     QTimer timer_;
     TaskId nextId_ = 1;
     std::map<Key, std::function<void()>> tasks_;
     std::map<TaskId, double> dueOf_;
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
+    bool wakePending_ = false;  // under postedMutex_
+    int wakeFd_ = -1;
+    std::unique_ptr<QSocketNotifier> wakeNotifier_;
 };
 
 }  // namespace platform::qt
