@@ -59,7 +59,6 @@ void XMLParser::parse(std::string_view text, std::string_view mainElement) {
     isStart_ = false;
     currentItems_.clear();
     isInField_ = false;
-    currentText_.clear();
     resultData_.values.clear();
 
     // The declared encoding overrides whatever the document claims: the text is UTF-8.
@@ -85,7 +84,7 @@ void XMLParser::didStartElement(std::string_view name) {
         currentItems_.clear();
     } else if (isStart_) {
         isInField_ = true;
-        currentElement_.assign(name);
+        currentItems_.openField(name);
     }
 }
 
@@ -94,7 +93,9 @@ void XMLParser::didEndElement(std::string_view name) {
     if (name == mainElement_) {
         isStart_ = false;
         resultData_.values.push_back(std::move(currentItems_));
+        // Records of one answer are alike: the next one starts with room for this one.
         currentItems_.clear();
+        currentItems_.reserveLike(resultData_.values.back());
     }
 }
 
@@ -102,17 +103,14 @@ void XMLParser::foundCharacters(std::string_view piece) {
     // Text with no open child to own it (indentation, a stray line after a start or end
     // tag) is dropped.
     if (isInField_) {
-        currentText_.append(piece);
+        currentItems_.appendText(piece);
     }
 }
 
-// Stores the text gathered for the current child; an empty child leaves no entry, and a
-// repeated child's last non-empty text wins. The text is copied, not moved, so that its
-// buffer serves the next field.
+// Files the text gathered for the current child: an empty child leaves no entry, and a
+// repeated child's last non-empty text wins.
 void XMLParser::finishField() {
-    if (isInField_ && !currentText_.empty()) {
-        currentItems_.insert_or_assign(currentElement_, currentText_);
-    }
+    if (isInField_)
+        currentItems_.closeField();
     isInField_ = false;
-    currentText_.clear();
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The reader for the web service's list answers: one flat record per main element.
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Child element name -> its text. Deeper descendants land in the same record.
-using XMLRecord = std::map<std::string, std::string>;
+#include "service/xml_record.h"
+
+// A record holds each child element's text by name; deeper descendants land in the same
+// record.
 
 struct XMLResult {
     // "Values": one record per main element, in document order.
@@ -37,11 +38,8 @@ class XMLParser {
     std::string mainElement_;
     bool isStart_ = false;
     XMLRecord currentItems_;
-    // The child whose own text is being gathered: open from its start tag to the next start
-    // or end tag, so text after an end tag never lands anywhere. The name and text buffers
-    // keep their capacity from field to field.
+    // Whether a child's own text is being gathered (into currentItems_): from its start tag
+    // to the next start or end tag, so text after an end tag never lands anywhere.
     bool isInField_ = false;
-    std::string currentElement_;
-    std::string currentText_;
     XMLResult resultData_;
 };

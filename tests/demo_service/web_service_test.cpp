@@ -113,7 +113,7 @@ TEST_F(WebServiceTest, DeviceListCarriesEveryFieldTheAppReads) {
     auto serials = [](const std::vector<XMLRecord>& devices) {
         std::vector<std::string> out;
         for (const auto& device : devices)
-            out.push_back(device.at("serial"));
+            out.push_back(device["serial"]);
         return out;
     };
     EXPECT_EQ(serials(records(service.ask(endpoints::listDevices(kDemo, kPhone, 4)), "device")),
@@ -150,8 +150,8 @@ TEST_F(WebServiceTest, AlertsCarryEveryFieldTheAppReads) {
              {"age", "alert_types_id", "alert_types_title", "device_serial", "device_title", "id",
               "lat", "lng", "type", "update_timestamp", "level"})
             EXPECT_TRUE(alert.count(field)) << field;
-        types.insert(alert.at("alert_types_id"));
-        levels.insert(alert.at("level"));
+        types.insert(alert["alert_types_id"]);
+        levels.insert(alert["level"]);
     }
     EXPECT_GE(types.size(), 3u);
     EXPECT_GE(levels.size(), 3u);
@@ -246,14 +246,14 @@ TEST_F(WebServiceTest, ListedClipsArePlayableVideoOnThisService) {
     ASSERT_GE(list.size(), 10u);
     std::string folder = "http://127.0.0.1:" + std::to_string(service.ports.http) + "/vid_ftp/";
     for (const auto& video : list) {
-        const std::string& url = video.at("url");
+        const std::string url = video["url"];
         ASSERT_EQ(url.rfind(folder, 0), 0u) << url;
-        std::string expected = "_" + video.at("cam") + "_" + video.at("timestamp") + ".mp4";
+        std::string expected = "_" + video["cam"] + "_" + video["timestamp"] + ".mp4";
         EXPECT_EQ(url.substr(url.size() - expected.size()), expected);
         EXPECT_FALSE(video.at("name").empty());
     }
     for (const std::string& path :
-         {pathOf(list.front().at("url")), std::string("/vid_ftp/sdcards/nosignal_ph.mp4")}) {
+         {pathOf(list.front()["url"]), std::string("/vid_ftp/sdcards/nosignal_ph.mp4")}) {
         auto clip = service.get(path);
         ASSERT_TRUE(clip) << path;
         ASSERT_EQ(clip->status, 200) << path;
@@ -295,8 +295,8 @@ TEST_F(WebServiceTest, ManualVideoIsPendingThenANewMomentAppears) {
     ASSERT_EQ(after.size(), before.size() + 4);
     std::set<std::string> cams;
     for (int i = 0; i < 4; ++i) {
-        cams.insert(after[i].at("cam"));
-        auto clip = service.get(pathOf(after[i].at("url")));
+        cams.insert(after[i]["cam"]);
+        auto clip = service.get(pathOf(after[i]["url"]));
         ASSERT_TRUE(clip);
         EXPECT_EQ(clip->status, 200);
     }

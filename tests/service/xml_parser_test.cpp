@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,27 @@ TEST(XMLParserTest, ReadsAnswerLongerThanOneSlice) {
     for (const XMLRecord& r : result.values) {
         ASSERT_EQ(r, expected);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XMLRecordTest, ReadsLikeADictionaryOfTexts) {
+    XMLRecord record{{"title", "Van"}, {"lat", "48.1"}};
+    record.set("title", "Van & Trailer");
+    record.set("note", "");
+
+    EXPECT_EQ(record.at("title"), "Van & Trailer");
+    EXPECT_EQ(record["lat"], "48.1");
+    EXPECT_EQ(record["missing"], "");
+    EXPECT_THROW((void)record.at("missing"), std::out_of_range);
+    EXPECT_TRUE(record.contains("note")) << "an empty text set on purpose is kept";
+    EXPECT_EQ(record.size(), 3u);
+    // Equal whatever the order the fields came in; a different text is not equal.
+    EXPECT_EQ(record, (XMLRecord{{"note", ""}, {"lat", "48.1"}, {"title", "Van & Trailer"}}));
+    EXPECT_NE(record, (XMLRecord{{"note", ""}, {"lat", "48.2"}, {"title", "Van & Trailer"}}));
+    EXPECT_NE(record, (XMLRecord{{"lat", "48.1"}, {"title", "Van & Trailer"}}));
 }
 
 }  // namespace
