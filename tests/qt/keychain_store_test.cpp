@@ -136,15 +136,8 @@ class KeychainJourneys : public KeychainStoreTest {
     qt_testing::DemoServiceProcess service;
 };
 
-const std::string kSignInAsDemo =
-    "wait-for \"screen: ViewController\" 30\n"
-    "fill userNameTxtFld \"demo\"\n"
-    "fill passwordTxtFld \"demo\"\n"
-    "tap \"Sign In\"\n"
-    "wait-for \"screen: MainMenuViewController\" 30\n";
-
 TEST_F(KeychainJourneys, ThePasswordSurvivesARelaunchOfTheApp) {
-    run(kSignInAsDemo + "quit\n");
+    run(qt_testing::kSignInAsDemo + "quit\n");
     // Nothing typed: the stored user name and password sign in.
     run("wait-for \"screen: ViewController\" 30\n"
         "expect \"field userNameTxtFld: demo\"\n"
@@ -154,7 +147,7 @@ TEST_F(KeychainJourneys, ThePasswordSurvivesARelaunchOfTheApp) {
 }
 
 TEST_F(KeychainJourneys, LogoutTappedTwiceQuicklyPopsOnce) {
-    run(kSignInAsDemo +
+    run(qt_testing::kSignInAsDemo +
         "double-tap \"Logout\"\n"
         "expect \"screen: ViewController\"\n"
         "expect \"field userNameTxtFld: demo\"\n"

@@ -12,13 +12,6 @@
 
 namespace {
 
-const std::string kSignInAsDemo =
-    "wait-for \"screen: ViewController\" 30\n"
-    "fill userNameTxtFld \"demo\"\n"
-    "fill passwordTxtFld \"demo\"\n"
-    "tap \"Sign In\"\n"
-    "wait-for \"screen: MainMenuViewController\" 30\n";
-
 class SignInJourneys : public ::testing::Test {
   protected:
     qt_testing::ProgramRun run(const std::string& script) {
@@ -37,7 +30,7 @@ class SignInJourneys : public ::testing::Test {
 };
 
 TEST_F(SignInJourneys, SignInAsDemo) {
-    const auto result = run(kSignInAsDemo + "quit\n");
+    const auto result = run(qt_testing::kSignInAsDemo + "quit\n");
     EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
@@ -55,7 +48,7 @@ TEST_F(SignInJourneys, AWrongPasswordGetsTheErrorAlert) {
 }
 
 TEST_F(SignInJourneys, SignOutAndBackIn) {
-    const auto result = run(kSignInAsDemo +
+    const auto result = run(qt_testing::kSignInAsDemo +
                             "tap \"Logout\"\n"
                             "wait-for \"screen: ViewController\" 30\n"
                             "expect \"field userNameTxtFld: demo\"\n"

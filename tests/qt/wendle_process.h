@@ -9,6 +9,14 @@
 
 namespace qt_testing {
 
+// A script's first lines: sign in as the demo service's "demo" account and reach the menu.
+inline const std::string kSignInAsDemo =
+    "wait-for \"screen: ViewController\" 30\n"
+    "fill userNameTxtFld \"demo\"\n"
+    "fill passwordTxtFld \"demo\"\n"
+    "tap \"Sign In\"\n"
+    "wait-for \"screen: MainMenuViewController\" 30\n";
+
 struct ProgramRun {
     int exitCode = -1;
     std::string out;
