@@ -7,12 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 
 #include "app/app_delegate.h"
@@ -88,12 +87,3 @@ BENCHMARK(BM_StartupToFirstDrawnWindow)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,9 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
+
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -106,12 +106,3 @@ void BM_UpdatePassOneChangedLabel(benchmark::State& state) {
 BENCHMARK(BM_UpdatePassOneChangedLabel)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
