@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/blocking_fetch.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/push.h"
@@ -23,6 +24,7 @@ struct Environment {
     PushService* push = nullptr;
     LogSink* log = nullptr;
     Workers* workers = nullptr;
+    BlockingFetcher* fetcher = nullptr;  // called from workers
     DeviceInfo device;
     std::filesystem::path documentsDirectory;
 };

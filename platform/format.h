@@ -3,6 +3,7 @@
 // "%@" and "%s" take any argument; integer and floating conversions follow printf.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -12,6 +13,14 @@
 namespace platform {
 
 using FormatArg = std::variant<std::string, std::int64_t, std::uint64_t, double>;
+
+template <class T>
+FormatArg toFormatArg(const T& value);
+
+// A text that may be absent prints as "(null)" when it is.
+inline FormatArg toFormatArg(const std::optional<std::string>& value) {
+    return value ? *value : std::string("(null)");
+}
 
 template <class T>
 FormatArg toFormatArg(const T& value) {

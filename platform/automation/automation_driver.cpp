@@ -251,7 +251,7 @@ Result AutomationDriver::tapBarItem(const Screen& screen, const BarItem& item) {
         screen.controller->navigationController()->popViewControllerAnimated(true);
         return settled();
     }
-    if (!item.item->enabled)
+    if (!item.item->isEnabled())
         return failure("the bar item " + quoted(item.text) + " is disabled");
     // A copy: the action may replace the screen's items, and with them this one.
     auto action = item.item->action;

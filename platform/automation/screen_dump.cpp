@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/automation/one_line_text.h"
+#include "platform/ui/map_view.h"
 #include "platform/ui/picker_view.h"
 
 namespace platform::automation {
@@ -64,6 +65,8 @@ class Dumper {
                  << (field->isSecureTextEntry() ? masked(field->text())
                                                 : escapeLineBreaks(field->text()))
                  << '\n';
+        } else if (auto* map = dynamic_cast<ui::MapView*>(&view)) {
+            mapLines(*map);
         } else if (auto* picker = dynamic_cast<ui::PickerView*>(&view)) {
             out_ << "picker " << picker->identifier() << ": " << pickerRows(*picker) << '\n';
         } else if (auto* button = dynamic_cast<ui::Button*>(&view)) {
@@ -80,6 +83,17 @@ class Dumper {
                      << number(image->imageSize().height) << '\n';
         }
         return Visit::Descend;
+    }
+
+    void mapLines(const ui::MapView& map) {
+        const ui::CoordinateRegion& region = map.region();
+        char buffer[160];
+        std::snprintf(buffer, sizeof buffer, "map: %.6f,%.6f span %.4f,%.4f pins %d route %d\n",
+                      region.center.latitude, region.center.longitude, region.span.latitudeDelta,
+                      region.span.longitudeDelta, map.pinCount(), map.routePointCount());
+        out_ << buffer;
+        if (const ui::Annotation* callout = map.calloutAnnotation())
+            out_ << "callout: " << withDetail(callout->title(), callout->subtitle()) << '\n';
     }
 
     void row(ui::TableViewCell& cell) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/activity_indicator_view.h"
 #include "platform/ui/navigation_controller.h"
 
 namespace platform::automation {
@@ -77,12 +78,24 @@ std::string systemItemName(ui::BarButtonSystemItem item) {
         case ui::BarButtonSystemItem::Action:
             return "action";
         case ui::BarButtonSystemItem::None:
+        case ui::BarButtonSystemItem::FixedSpace:
+        case ui::BarButtonSystemItem::FlexibleSpace:
             break;
     }
     return "";
 }
 
+// Gaps and stopped, hidden indicators show nothing.
+bool showsSomething(const ui::BarButtonItem& item) {
+    if (item.systemItem == ui::BarButtonSystemItem::FixedSpace ||
+        item.systemItem == ui::BarButtonSystemItem::FlexibleSpace)
+        return false;
+    return !item.customView() || !item.customView()->isHidden();
+}
+
 std::string itemText(const ui::BarButtonItem& item) {
+    if (item.customView())
+        return item.customView()->isAnimating() ? "(busy)" : "(idle)";
     return item.systemItem == ui::BarButtonSystemItem::None ? item.title
                                                             : systemItemName(item.systemItem);
 }
@@ -130,14 +143,15 @@ std::vector<BarItem> barItems(const Screen& screen) {
     const auto& stack = navigation->viewControllers();
     auto here = std::find_if(stack.begin(), stack.end(),
                              [&](const auto& c) { return c.get() == screen.controller; });
-    if (const auto& left = navigationItem.leftBarButtonItem()) {
+    if (const auto& left = navigationItem.leftBarButtonItem(); left && showsSomething(*left)) {
         items.push_back({BarItem::Kind::Left, itemText(*left), left});
     } else if (here != stack.end() && here != stack.begin() && !navigationItem.hidesBackButton()) {
         const std::string& previous = (*std::prev(here))->title();
         items.push_back({BarItem::Kind::Back, previous.empty() ? "Back" : previous, nullptr});
     }
     for (const auto& right : navigationItem.rightBarButtonItems())
-        items.push_back({BarItem::Kind::Right, itemText(*right), right});
+        if (showsSomething(*right))
+            items.push_back({BarItem::Kind::Right, itemText(*right), right});
     return items;
 }
 

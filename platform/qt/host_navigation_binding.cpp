@@ -8,7 +8,7 @@ namespace platform::qt {
 namespace {
 
 BarItemLook itemLook(const ui::BarButtonItem& item) {
-    BarItemLook look{QString::fromStdString(item.title), std::nullopt, false, item.enabled};
+    BarItemLook look{QString::fromStdString(item.title), std::nullopt, false, item.isEnabled()};
     switch (item.systemItem) {
         case ui::BarButtonSystemItem::None:
             break;
@@ -38,7 +38,7 @@ BarItemLook itemLook(const ui::BarButtonItem& item) {
 // Runs a bar item's action; a copy, since the action may replace the items.
 void trigger(const std::weak_ptr<ui::BarButtonItem>& weakItem) {
     const auto item = weakItem.lock();
-    if (!item || !item->enabled || !item->action)
+    if (!item || !item->isEnabled() || !item->action)
         return;
     const auto action = item->action;
     action();

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_program.h"
 
 #include <QApplication>
+#include <clocale>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -36,6 +37,9 @@ int run(const char* program, const ProgramSettings& settings, const DelegateFact
     int qtArgc = 1;
     char* qtArgv[] = {const_cast<char*>(program), nullptr};
     QApplication qtApplication(qtArgc, qtArgv);
+    // Qt takes the user's locale for everything; numbers the app prints into URLs and
+    // reads from answers keep the decimal point whatever the desktop's language.
+    std::setlocale(LC_NUMERIC, "C");
     QtRuntime runtime(settings.runtime);
     ui::Application application(makeDelegate());
     const DeviceInfo& device = runtime.environment().device;

@@ -3,6 +3,7 @@
 #include "platform/ui/navigation_controller.h"
 
 #include "platform/environment.h"
+#include "platform/ui/activity_indicator_view.h"
 #include "platform/ui/change_tracker.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/table_view.h"
@@ -47,12 +48,65 @@ void NavigationItem::setHidesBackButton(bool hides) {
         changed();
 }
 void NavigationItem::setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
+    for (const auto& item : items)
+        adopt(item);
     right_ = std::move(items);
     changed();
 }
 void NavigationItem::setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item) {
+    adopt(item);
     left_ = std::move(item);
     changed();
+}
+
+void NavigationItem::adopt(const std::shared_ptr<BarButtonItem>& item) {
+    if (!item)
+        return;
+    item->owner_ = &owner_;
+    if (item->customView_) {
+        const ViewController* owner = &owner_;
+        item->customView_->barChanged_ = [owner] { markBarOf(*owner); };
+    }
+}
+
+NavigationItem::~NavigationItem() {
+    // Items may outlive their screen in someone's hands; they no longer reach its bar.
+    auto release = [](const std::shared_ptr<BarButtonItem>& item) {
+        if (!item)
+            return;
+        item->owner_ = nullptr;
+        if (item->customView_)
+            item->customView_->barChanged_ = nullptr;
+    };
+    release(left_);
+    for (const auto& item : right_)
+        release(item);
+}
+
+BarButtonItem::BarButtonItem(std::string title, BarButtonItemStyle style,
+                             std::function<void()> action)
+    : title(std::move(title)), style(style), action(std::move(action)) {}
+
+BarButtonItem::BarButtonItem(BarButtonSystemItem systemItem, std::function<void()> action)
+    : systemItem(systemItem), action(std::move(action)) {}
+
+BarButtonItem::BarButtonItem(std::shared_ptr<ActivityIndicatorView> customView)
+    : customView_(std::move(customView)) {}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::fixedSpace(double width) {
+    auto item = std::make_shared<BarButtonItem>(BarButtonSystemItem::FixedSpace, nullptr);
+    item->width = width;
+    return item;
+}
+
+void BarButtonItem::setEnabled(bool enabled) {
+    if (storeIfChanged(enabled_, enabled))
+        changed();
+}
+
+void BarButtonItem::changed() const {
+    if (owner_ != nullptr)
+        markBarOf(*owner_);
 }
 
 void NavigationItem::changed() {

@@ -14,21 +14,59 @@ namespace platform::ui {
 
 class NavigationController;
 
-enum class BarButtonSystemItem { None, Refresh, Trash, Done, Cancel, Add, Action };
-
-struct BarButtonItem {
-    std::string title;  // used when systemItem is None
-    BarButtonSystemItem systemItem = BarButtonSystemItem::None;
-    std::string identifier;
-    bool enabled = true;
-    std::function<void()> action;
+enum class BarButtonSystemItem {
+    None,
+    Refresh,
+    Trash,
+    Done,
+    Cancel,
+    Add,
+    Action,
+    FixedSpace,     // an empty gap of `width` points
+    FlexibleSpace,  // an empty gap taking what is left
 };
+enum class BarButtonItemStyle { Plain, Bordered };
 
+class ActivityIndicatorView;
 class ViewController;
+
+// An item of a navigation bar: a title, a system item, or a custom view (an activity
+// indicator). Its changes show in the bar of the screen whose navigation item holds it.
+class BarButtonItem {
+  public:
+    BarButtonItem() = default;
+    BarButtonItem(std::string title, BarButtonItemStyle style, std::function<void()> action);
+    BarButtonItem(BarButtonSystemItem systemItem, std::function<void()> action);
+    // initWithCustomView:
+    explicit BarButtonItem(std::shared_ptr<ActivityIndicatorView> customView);
+    static std::shared_ptr<BarButtonItem> fixedSpace(double width = 0);
+
+    std::string title;  // used when systemItem is None and there is no custom view
+    BarButtonSystemItem systemItem = BarButtonSystemItem::None;
+    BarButtonItemStyle style = BarButtonItemStyle::Plain;
+    double width = 0;  // a fixed space's width
+    std::string identifier;
+    std::function<void()> action;
+
+    const std::shared_ptr<ActivityIndicatorView>& customView() const { return customView_; }
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+
+  private:
+    friend class NavigationItem;
+    void changed() const;
+
+    std::shared_ptr<ActivityIndicatorView> customView_;
+    bool enabled_ = true;
+    const ViewController* owner_ = nullptr;  // whose navigation item shows it
+};
 
 class NavigationItem {
   public:
     explicit NavigationItem(const ViewController& owner) : owner_(owner) {}
+    ~NavigationItem();
+    NavigationItem(const NavigationItem&) = delete;
+    NavigationItem& operator=(const NavigationItem&) = delete;
     const std::string& title() const { return title_; }
     void setTitle(std::string title);
     bool hidesBackButton() const { return hidesBackButton_; }
@@ -42,6 +80,7 @@ class NavigationItem {
 
   private:
     void changed();
+    void adopt(const std::shared_ptr<BarButtonItem>& item);
 
     const ViewController& owner_;
     std::string title_;

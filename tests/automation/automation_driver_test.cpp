@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "is disabled"},
         TapCase{"DisabledItem",
                 [](DriverTest& t) {
-                    t.form->navigationItem().rightBarButtonItems()[0]->enabled = false;
+                    t.form->navigationItem().rightBarButtonItems()[0]->setEnabled(false);
                 },
                 "tap-id refreshBtn",
                 {},

@@ -59,7 +59,7 @@ TEST_F(Overlays, BarItemsRunTheirActionsWhileEnabled) {
 
     tapButton("Edit");
     EXPECT_EQ(taps, 1);
-    edit->enabled = false;
+    edit->setEnabled(false);
     top->navigationItem().setRightBarButtonItems({edit});
     tapButton("Edit");
     EXPECT_EQ(taps, 1);

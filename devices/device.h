@@ -1,0 +1,41 @@
+#pragma once
+// One tracking unit of the signed-in account, as the service's `device` records tell it.
+// Shared by reference: the device list and the map of one device hold the same record,
+// and the map's updates show in the list.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "service/xml_record.h"
+
+class Device {
+  public:
+    // Absent elements leave a field empty (none).
+    std::optional<std::string> age;
+    std::optional<std::string> deviceId;
+    std::optional<std::string> latt;
+    std::optional<std::string> longg;
+    std::optional<std::string> macAddress;
+    std::optional<std::string> serialNo;
+    std::optional<std::string> title;
+    std::optional<std::string> updateDate;
+
+    // Worked out by the screens that show them.
+    std::int64_t age_sec = -1;
+    std::optional<std::string> gps_age;
+    std::int64_t gps_age_sec = -1;
+    std::string lastSeen;
+    std::string lastFix;
+
+    // The base fields from one `device` record: age, id, lat, lng, mac, serial, title and
+    // update_timestamp. Every reader of device records starts here.
+    void fillBaseFields(const XMLRecord& record);
+
+    // The record's position (an empty or non-numeric text reads as 0).
+    double latitude() const;
+    double longitude() const;
+};
+
+// A status age from its text: -1 when absent or empty, else the integer reading.
+std::int64_t ageInSeconds(const std::optional<std::string>& text);

@@ -1,0 +1,51 @@
+#pragma once
+// One blocking HTTP GET, made from a worker's body (the route lookup, map tiles). The
+// call returns when the answer is in, when the time limit passes or when the job is
+// cancelled, whichever comes first. Safe to call from any worker thread at once.
+//
+// Each runtime provides it (Environment::fetcher): the headless runtime answers from the
+// scripted network's rules in virtual time, the Qt runtime makes a real request.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/url_connection.h"
+#include "platform/worker.h"
+
+namespace platform {
+
+struct FetchRequest {
+    std::string url;
+    double timeoutSeconds = 60.0;
+    // Extra request headers ("User-Agent", "If-None-Match", ...), in order.
+    std::vector<std::pair<std::string, std::string>> headers{};
+};
+
+struct FetchResult {
+    // Set when no answer came: refused, timed out (-1001), cancelled (-999), ...
+    std::optional<URLError> error{};
+    int statusCode = 0;
+    // Header names in lower case.
+    std::vector<std::pair<std::string, std::string>> headers{};
+    std::string body{};
+
+    bool ok() const { return !error && statusCode >= 200 && statusCode < 300; }
+    // The first header of that lower-case name, or nothing.
+    std::optional<std::string> header(const std::string& lowerCaseName) const {
+        for (const auto& [name, value] : headers)
+            if (name == lowerCaseName)
+                return value;
+        return std::nullopt;
+    }
+};
+
+class BlockingFetcher {
+  public:
+    virtual ~BlockingFetcher() = default;
+    // Called on `job`'s thread. A cancelled job gets the error -999 at once.
+    virtual FetchResult fetch(WorkerContext& job, const FetchRequest& request) = 0;
+};
+
+}  // namespace platform
