@@ -1,5 +1,6 @@
 #include "platform/environment.h"
 
+#include <atomic>
 #include <cassert>
 
 #include "platform/main_thread.h"
@@ -7,7 +8,8 @@
 namespace platform {
 namespace {
 Environment* current = nullptr;
-}
+std::atomic<BlockingFetcher*> fetcher{nullptr};
+}  // namespace
 
 Environment& env() {
     PLATFORM_ASSERT_MAIN_THREAD();
@@ -20,6 +22,11 @@ void setEnvironment(Environment* environment) {
     if (environment != nullptr)
         adoptMainThread();
     current = environment;
+    fetcher.store(environment != nullptr ? environment->fetcher : nullptr);
+}
+
+BlockingFetcher* installedFetcher() {
+    return fetcher.load();
 }
 
 void log(std::string_view line) {

@@ -33,5 +33,9 @@ struct Environment {
 Environment& env();
 // Installs `environment` (not owned) as the current one; nullptr uninstalls.
 void setEnvironment(Environment* environment);
+// Any thread: the installed environment's fetcher as it was at installation, or nullptr.
+// For workers' bodies, which must not call env(). A runtime keeps its fetcher alive until
+// its workers have ended.
+BlockingFetcher* installedFetcher();
 
 }  // namespace platform
