@@ -1,6 +1,7 @@
 #include "app/main_menu_view_controller.h"
 
 #include "app/app_delegate.h"
+#include "devices/devices_list_view_controller.h"
 #include "platform/log.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -49,7 +50,10 @@ double MainMenuViewController::tableViewHeightForFooterInSection(TableView&, int
 void MainMenuViewController::tableViewDidSelectRowAtIndexPath(TableView& tableView,
                                                               IndexPath indexPath) {
     // Rows whose screens are not in the app yet do nothing.
-    if (indexPath.row == 8)
+    if (indexPath.row == 0)
+        navigationController()->pushViewController(
+            std::make_shared<DevicesListViewController>("DevicesListViewController"), true);
+    else if (indexPath.row == 8)
         logout();
     tableView.deselectRowAtIndexPath(indexPath, true);
 }

@@ -32,9 +32,18 @@ class Device {
     // update_timestamp. Every reader of device records starts here.
     void fillBaseFields(const XMLRecord& record);
 
+    // A `device` record of the device list: the base fields, the two ages, and the status
+    // texts of a list row ("Seen 40 s, \tid: <mac>").
+    void readForList(const XMLRecord& record);
+    // A `device` record of a location answer: the same fields, with the map's shorter texts.
+    void readForMap(const XMLRecord& record);
+
     // The record's position (an empty or non-numeric text reads as 0).
     double latitude() const;
     double longitude() const;
+
+  private:
+    void readAges(const XMLRecord& record);
 };
 
 // A status age from its text: -1 when absent or empty, else the integer reading.

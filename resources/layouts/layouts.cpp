@@ -1,6 +1,7 @@
 #include "resources/layouts/layouts.h"
 
 #include "platform/ui/layout.h"
+#include "resources/layouts/devices_layouts.h"
 #include "resources/layouts/login_layouts.h"
 #include "resources/layouts/menu_layouts.h"
 #include "resources/layouts/registration_layouts.h"
@@ -13,6 +14,8 @@ void registerLayouts() {
     platform::ui::registerLayout("MainMenuViewController", buildMainMenu);
     platform::ui::registerLayout("NewAccountViewController", buildRegistrationPhone);
     platform::ui::registerLayout("NewAccViewCntrlr_iPad", buildRegistrationTablet);
+    platform::ui::registerLayout("DevicesListViewController", buildDevicesList);
+    platform::ui::registerLayout("iMapViewController", buildDeviceMap);
 }
 
 }  // namespace resources
