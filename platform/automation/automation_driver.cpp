@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "platform/automation/command_line.h"
 #include "platform/automation/one_line_text.h"
@@ -114,6 +115,8 @@ Result AutomationDriver::execute(const std::vector<std::string>& words) {
     static const std::map<std::string, Command> commands = {
         {"wait", {1, 1, [](AutomationDriver& d, Words w) { return d.wait(w[1]); }}},
         {"wait-for", {2, 2, [](AutomationDriver& d, Words w) { return d.waitFor(w[1], w[2]); }}},
+        {"wait-for-change",
+         {2, 2, [](AutomationDriver& d, Words w) { return d.waitForChange(w[1], w[2]); }}},
         {"tap", {1, 1, [](AutomationDriver& d, Words w) { return d.tap(w[1]); }}},
         {"double-tap", {1, 1, [](AutomationDriver& d, Words w) { return d.doubleTap(w[1]); }}},
         {"tap-id", {1, 1, [](AutomationDriver& d, Words w) { return d.tapId(w[1]); }}},
@@ -359,20 +362,43 @@ Result AutomationDriver::wait(const std::string& seconds) {
 }
 
 Result AutomationDriver::waitFor(const std::string& text, const std::string& seconds) {
+    return waitUntil(
+        "wait-for", seconds, [&] { return screenShows(text); },
+        [&] { return quoted(text) + " did not show"; });
+}
+
+Result AutomationDriver::waitForChange(const std::string& text, const std::string& seconds) {
+    const std::string before = lineWith(text);
+    return waitUntil(
+        "wait-for-change", seconds, [&] { return lineWith(text) != before; },
+        [&] { return "the line with " + quoted(text) + " did not change"; });
+}
+
+std::string AutomationDriver::lineWith(const std::string& text) const {
+    std::istringstream lines(dump());
+    const std::string wanted = escapeLineBreaks(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(wanted) != std::string::npos)
+            return line;
+    return {};
+}
+
+Result AutomationDriver::waitUntil(const char* command, const std::string& seconds,
+                                   const std::function<bool()>& done,
+                                   const std::function<std::string()>& what) {
     double limit = 0;
-    if (Result result = parseSeconds("wait-for", seconds, limit); !result.ok)
+    if (Result result = parseSeconds(command, seconds, limit); !result.ok)
         return result;
     // The run loop's clock: virtual time headless, real time in a real runtime.
     const RunLoop& clock = *env().runLoop;
     const double start = clock.now();
     for (;;) {
-        if (screenShows(text))
+        if (done())
             return {};
         // A hair's tolerance, so that rounding never asks for a wait too small to pass.
         const double left = limit - (clock.now() - start);
         if (left <= 1e-9)
-            return failure(quoted(text) + " did not show within " + seconds + " seconds:\n" +
-                           dump());
+            return failure(what() + " within " + seconds + " seconds:\n" + dump());
         host_.wait(std::min(kWaitForStep, left));
     }
 }

@@ -4,6 +4,9 @@
 //   wait SECONDS          let time pass
 //   wait-for "TEXT" SECONDS   let time pass until a line of the dump contains TEXT; fails
 //                         when SECONDS have passed without it
+//   wait-for-change "TEXT" SECONDS   let time pass until the first line of the dump that
+//                         contains TEXT reads differently from when the wait began (or
+//                         is gone); fails when SECONDS have passed without a change
 //   tap "TEXT"            the alert's button; else a navigation bar item (title, system
 //                         item name like "refresh", or the back button by "Back" or the
 //                         previous screen's title); else a button by title; else a table
@@ -70,6 +73,11 @@ class AutomationDriver {
     Result back();
     Result wait(const std::string& seconds);
     Result waitFor(const std::string& text, const std::string& seconds);
+    Result waitForChange(const std::string& text, const std::string& seconds);
+    // The first line of the dump containing `text`, or "".
+    std::string lineWith(const std::string& text) const;
+    Result waitUntil(const char* command, const std::string& seconds,
+                     const std::function<bool()>& done, const std::function<std::string()>& what);
     bool screenShows(const std::string& text) const;
     Result tapBarItem(const Screen& screen, const BarItem& item);
     // The screen, when input can reach it (a window is shown and no alert is up).

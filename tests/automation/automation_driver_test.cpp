@@ -234,6 +234,22 @@ TEST_F(DriverTest, WaitForFailsOnceTheSecondsHavePassed) {
     EXPECT_FALSE(driver.runCommand("wait-for \"FormViewController\\ntitle\" 0").ok);
 }
 
+TEST_F(DriverTest, WaitForChangeWaitsUntilTheLineReadsDifferently) {
+    form->setTitle("Loading");
+    form->scope().performAfter(0.5, [&] { form->setTitle("Loading"); });  // same text
+    form->scope().performAfter(3.1, [&] { form->setTitle("Loaded 2"); });
+    auto result = driver.runCommand("wait-for-change \"title:\" 5");
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_GE(runtime.runLoop().now(), 3.1);
+    EXPECT_LT(runtime.runLoop().now(), 3.2);
+
+    result = driver.runCommand("wait-for-change \"title:\" 1");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.rfind("the line with \"title:\" did not change within 1 seconds:\n", 0),
+              0u)
+        << result.error;
+}
+
 TEST_F(DriverTest, ScriptRunsLineByLineAndLetsTimePass) {
     bool fired = false;
     form->scope().performAfter(2.0, [&] { fired = true; });
