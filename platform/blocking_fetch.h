@@ -41,6 +41,14 @@ struct FetchResult {
     }
 };
 
+// The failures every fetcher reports alike.
+inline URLError fetchCancelledError() {
+    return {-999, "cancelled"};
+}
+inline URLError fetchTimedOutError() {
+    return {-1001, "The request timed out."};
+}
+
 class BlockingFetcher {
   public:
     virtual ~BlockingFetcher() = default;

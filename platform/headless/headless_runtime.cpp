@@ -25,6 +25,7 @@ HeadlessRuntime::HeadlessRuntime(RuntimeOptions options) {
     environment_.push = &push_;
     environment_.log = &log_;
     environment_.workers = &workers_;
+    environment_.fetcher = &fetcher_;
     environment_.documentsDirectory = makeTemporaryDirectory();
     environment_.device = makeDeviceInfo(options.tablet, settings_);
     setEnvironment(&environment_);

@@ -14,6 +14,7 @@
 #include "platform/headless/memory_stores.h"
 #include "platform/headless/recording_log.h"
 #include "platform/headless/recording_push_service.h"
+#include "platform/headless/scripted_fetcher.h"
 #include "platform/headless/scripted_network.h"
 #include "platform/headless/settable_reachability.h"
 #include "platform/headless/virtual_run_loop.h"
@@ -33,6 +34,7 @@ class HeadlessRuntime {
 
     VirtualRunLoop& runLoop() { return runLoop_; }
     ScriptedNetwork& network() { return network_; }
+    ScriptedFetcher& fetcher() { return fetcher_; }
     MemorySettingsStore& settings() { return settings_; }
     MemorySecureStore& secureStore() { return secureStore_; }
     SettableReachability& reachability() { return reachability_; }
@@ -52,6 +54,7 @@ class HeadlessRuntime {
     VirtualRunLoop runLoop_;
     LockstepWorkers workers_{runLoop_};
     ScriptedNetwork network_{runLoop_};
+    ScriptedFetcher fetcher_{network_, runLoop_};  // workers end before it goes
     MemorySettingsStore settings_;
     MemorySecureStore secureStore_;
     SettableReachability reachability_;

@@ -75,11 +75,23 @@ URLError ScriptedNetwork::cannotConnect() {
 }
 
 void ScriptedNetwork::reply(std::string urlPart, Reply reply) {
+    std::lock_guard lock(mutex_);
     rules_.push_back({std::move(urlPart), std::move(reply), false});
 }
 
 void ScriptedNetwork::replyOnce(std::string urlPart, Reply reply) {
+    std::lock_guard lock(mutex_);
     rules_.push_back({std::move(urlPart), std::move(reply), true});
+}
+
+void ScriptedNetwork::clearRules() {
+    std::lock_guard lock(mutex_);
+    rules_.clear();
+}
+
+void ScriptedNetwork::clear() {
+    std::lock_guard lock(mutex_);
+    record_.clear();
 }
 
 ScriptedNetwork::Reply ScriptedNetwork::replyFor(const std::string& url) {
@@ -103,6 +115,7 @@ std::vector<ScriptedNetwork::RecordedRequest> ScriptedNetwork::requests() const 
 
 std::vector<ScriptedNetwork::RecordedRequest> ScriptedNetwork::requestsTo(
     const std::string& urlPart) const {
+    std::lock_guard lock(mutex_);
     std::vector<RecordedRequest> out;
     for (const auto& entry : record_)
         if (entry->url.find(urlPart) != std::string::npos)
@@ -112,13 +125,24 @@ std::vector<ScriptedNetwork::RecordedRequest> ScriptedNetwork::requestsTo(
 
 std::unique_ptr<URLConnection> ScriptedNetwork::start(const URLRequest& request,
                                                       URLConnectionDelegate& delegate) {
-    auto entry = std::make_shared<RecordedRequest>();
-    entry->url = request.url;
-    entry->time = runLoop_.now();
-    record_.push_back(entry);
+    auto [entry, reply] = startFetch(request.url, runLoop_.now());
     auto connection = std::make_unique<ScriptedConnection>(request, delegate, runLoop_, entry);
-    connection->play(replyFor(request.url));
+    connection->play(reply);
     return connection;
+}
+
+ScriptedNetwork::Fetch ScriptedNetwork::startFetch(const std::string& url, double time) {
+    auto entry = std::make_shared<RecordedRequest>();
+    entry->url = url;
+    entry->time = time;
+    std::lock_guard lock(mutex_);
+    record_.push_back(entry);
+    return {std::move(entry), replyFor(url)};
+}
+
+void ScriptedNetwork::endFetch(RecordedRequest& entry, Outcome outcome) {
+    std::lock_guard lock(mutex_);
+    entry.outcome = outcome;
 }
 
 }  // namespace platform::headless

@@ -1,9 +1,12 @@
 #pragma once
 // The headless network: answers requests by rules the test gives, on the virtual run
-// loop, and records every request it was asked for.
+// loop, and records every request it was asked for. The blocking fetcher of the headless
+// runtime answers from the same rules and records in the same list, from workers'
+// threads: the rules and the record are kept under a lock.
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,12 +44,12 @@ class ScriptedNetwork : public Network {
     // Like reply, but the rule is used up by the first request it answers.
     void replyOnce(std::string urlPart, Reply reply);
     // Drops every rule; requests without a rule fail as an unreachable server does.
-    void clearRules() { rules_.clear(); }
+    void clearRules();
 
     std::vector<RecordedRequest> requests() const;
     // The recorded requests whose URL contains `urlPart`, in order.
     std::vector<RecordedRequest> requestsTo(const std::string& urlPart) const;
-    void clear() { record_.clear(); }
+    void clear();
 
     std::unique_ptr<URLConnection> start(const URLRequest& request,
                                          URLConnectionDelegate& delegate) override;
@@ -54,15 +57,26 @@ class ScriptedNetwork : public Network {
     // The failure of a request no rule answers.
     static URLError cannotConnect();
 
+    // For the blocking fetcher, from any thread: records a request for `url` started at
+    // `time` and takes the reply the rules give it.
+    struct Fetch {
+        std::shared_ptr<RecordedRequest> entry;
+        Reply reply;
+    };
+    Fetch startFetch(const std::string& url, double time);
+    // Ends a fetch's record entry.
+    void endFetch(RecordedRequest& entry, Outcome outcome);
+
   private:
     struct Rule {
         std::string urlPart;
         Reply reply;
         bool once = false;
     };
-    Reply replyFor(const std::string& url);
+    Reply replyFor(const std::string& url);  // under the lock
 
     RunLoop& runLoop_;
+    mutable std::mutex mutex_;  // the rules, the record, and fetches' entries
     std::vector<Rule> rules_;
     std::vector<std::shared_ptr<RecordedRequest>> record_;
 };
