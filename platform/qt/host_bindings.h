@@ -5,6 +5,7 @@
 
 #include "platform/qt/host_binding.h"
 #include "platform/qt/widgets/view_widget.h"
+#include "platform/ui/map_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
 #include "platform/ui/progress_hud.h"
@@ -38,6 +39,7 @@ std::unique_ptr<Binding> bindScrollView(ui::ScrollView& scrollView, HostContext&
 std::unique_ptr<Binding> bindTable(ui::TableView& table, HostContext& context);
 std::unique_ptr<Binding> bindCell(ui::TableViewCell& cell);
 std::unique_ptr<Binding> bindHud(ui::ProgressHUD& hud);
+std::unique_ptr<Binding> bindMap(ui::MapView& map, HostContext& context);
 // The view of the window's navigation stack: the bar above the top screen's view.
 std::unique_ptr<Binding> bindNavigation(ui::NavigationController& navigation, HostContext& context);
 
