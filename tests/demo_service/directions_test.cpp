@@ -1,17 +1,22 @@
-// The directions answer: polyline encoding, the road-like route, the answer text as the
-// app reads it, and the strict reading of the request's two points.
+// The directions answer: polyline encoding, the route along the street grid, the answer
+// text as the app reads it, and the strict reading of the request's two points.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <regex>
+#include <span>
 
+#include "tests/demo_service/street_checks.h"
 #include "tools/demo-service/directions.h"
+#include "tools/demo-service/street_grid.h"
 
 namespace {
 
 using demo::LatLng;
+using namespace demo::testing::streets;
 
 // The published decoding, written independently of the encoder under test.
 std::vector<LatLng> decodePolyline(const std::string& text) {
@@ -69,14 +74,28 @@ struct Trip {
 };
 
 const Trip kTrips[] = {
+    {"van's start to the north-east", {48.1372, 11.5756}, {48.1805, 11.6306}},
+    {"between streets to between streets", {48.1012, 11.5301}, {48.1633, 11.6021}},
+    {"south-west, off the street", {48.1701, 11.6102}, {48.1112, 11.5222}},
+    {"along one street", {48.1355, 11.5300}, {48.1355, 11.6100}},
+    {"crossing to crossing", {48.1175, 11.5703}, {48.1625, 11.5904}},
+    {"from outside the grid", {48.0900, 11.5000}, {48.1400, 11.5800}},
+    {"to outside the grid", {48.1400, 11.5800}, {48.2000, 11.6500}},
+    {"around the corner", {48.1353, 11.5702}, {48.1380, 11.5769}},
+    {"nowhere to go", {48.1372, 11.5756}, {48.1372, 11.5756}},
+};
+
+// Far from the grid: no streets to follow.
+const Trip kOutsideTrips[] = {
     {"city", {52.520008, 13.404954}, {52.516275, 13.377704}},
     {"southern", {-33.868820, 151.209296}, {-33.891, 151.2769}},
-    {"western", {40.712776, -74.005974}, {40.758896, -73.985130}},
     {"across the equator and the meridian", {0.004, -0.003}, {-0.0021, 0.0045}},
-    {"long way", {48.8566, 2.3522}, {41.9028, 12.4964}},
-    {"same latitude", {10.0, 20.0}, {10.0, 20.3}},
-    {"nowhere to go", {45.0, 7.0}, {45.0, 7.0}},
+    {"a short step south", {45.0, 7.0}, {44.99985, 7.0001}},
 };
+
+std::vector<LatLng> routeOfAnswer(const Trip& trip) {
+    return decodePolyline(pointsOfAnswer(demo::directionsAnswer(trip.from, trip.to)));
+}
 
 TEST(PolylineEncoding, MatchesThePublishedExample) {
     EXPECT_EQ(demo::encodePolyline({{38.5, -120.2}, {40.7, -120.95}, {43.252, -126.453}}),
@@ -87,62 +106,97 @@ TEST(PolylineEncoding, MatchesThePublishedExample) {
 }
 
 TEST(PolylineEncoding, DecodesBackWithinPrecision) {
-    for (const Trip& trip : kTrips) {
-        SCOPED_TRACE(trip.name);
-        const std::vector<LatLng> route = demo::roadLikeRoute(trip.from, trip.to);
-        expectNear(decodePolyline(demo::encodePolyline(route)), route);
-    }
+    for (const auto& trips : {std::span<const Trip>(kTrips), std::span<const Trip>(kOutsideTrips)})
+        for (const Trip& trip : trips) {
+            SCOPED_TRACE(trip.name);
+            const std::vector<LatLng> route = grid.route(trip.from, trip.to);
+            expectNear(decodePolyline(demo::encodePolyline(route)), route);
+        }
     const std::vector<LatLng> extremes{{89.99999, 179.99999}, {-89.99999, -179.99999}, {0, 0}};
     expectNear(decodePolyline(demo::encodePolyline(extremes)), extremes);
 }
 
-TEST(RoadLikeRoute, RunsBetweenThePointsWithoutJumps) {
+TEST(StreetRoute, GoesOntoTheNearestStreetAlongStreetsAndOffToTheDestination) {
     for (const Trip& trip : kTrips) {
         SCOPED_TRACE(trip.name);
-        const std::vector<LatLng> route = demo::roadLikeRoute(trip.from, trip.to);
-        ASSERT_GE(route.size(), 20u);
-        ASSERT_LE(route.size(), 60u);
-        EXPECT_EQ(route.front().lat, trip.from.lat);
-        EXPECT_EQ(route.front().lng, trip.from.lng);
-        EXPECT_EQ(route.back().lat, trip.to.lat);
-        EXPECT_EQ(route.back().lng, trip.to.lng);
-
-        const double dlat = std::abs(trip.to.lat - trip.from.lat);
-        const double dlng = std::abs(trip.to.lng - trip.from.lng);
-        const double margin = 0.05 * (dlat + dlng) + 1e-12;
-        for (std::size_t i = 0; i < route.size(); ++i) {
-            EXPECT_GE(route[i].lat, std::min(trip.from.lat, trip.to.lat) - margin) << i;
-            EXPECT_LE(route[i].lat, std::max(trip.from.lat, trip.to.lat) + margin) << i;
-            EXPECT_GE(route[i].lng, std::min(trip.from.lng, trip.to.lng) - margin) << i;
-            EXPECT_LE(route[i].lng, std::max(trip.from.lng, trip.to.lng) + margin) << i;
-            if (i > 0) {
-                const double step = std::abs(route[i].lat - route[i - 1].lat) +
-                                    std::abs(route[i].lng - route[i - 1].lng);
-                EXPECT_LE(step, (dlat + dlng) / 3 + 1e-12) << "step to point " << i;
-            }
+        const std::vector<LatLng> route = routeOfAnswer(trip);
+        ASSERT_GE(route.size(), 2u);
+        if (trip.from.lat == trip.to.lat && trip.from.lng == trip.to.lng) {
+            EXPECT_EQ(route.size(), 2u);
+            continue;
         }
+        EXPECT_TRUE(near(route.front().lat, trip.from.lat) &&
+                    near(route.front().lng, trip.from.lng));
+        EXPECT_TRUE(near(route.back().lat, trip.to.lat) && near(route.back().lng, trip.to.lng));
+        // The part along the streets, between the legs on and off them when those are needed.
+        const bool startsOnStreet = streetDistance(trip.from) < 0.5;
+        const bool endsOnStreet = streetDistance(trip.to) < 0.5;
+        const std::size_t first = startsOnStreet ? 0 : 1;
+        const std::size_t last = route.size() - (endsOnStreet ? 1 : 2);
+        ASSERT_LE(first, last);
+        if (!startsOnStreet) {
+            EXPECT_LE(demo::metresBetween(trip.from, route[1]), streetDistance(trip.from) + 1.5);
+        }
+        if (!endsOnStreet) {
+            EXPECT_LE(demo::metresBetween(trip.to, route[last]), streetDistance(trip.to) + 1.5);
+        }
+
+        double driven = 0;
+        for (std::size_t i = first; i < last; ++i) {
+            EXPECT_TRUE(legOnStreet(route[i], route[i + 1]))
+                << "leg " << i << ": " << route[i].lat << "," << route[i].lng << " to "
+                << route[i + 1].lat << "," << route[i + 1].lng;
+            driven += demo::metresBetween(route[i], route[i + 1]);
+        }
+        // Turns only at crossings.
+        for (std::size_t i = first + 1; i < last; ++i)
+            EXPECT_TRUE(rowAt(route[i].lat) && columnAt(route[i].lng)) << "point " << i;
+        // No detours: at most a block more than the way straight along the streets.
+        const double blocks = std::abs(route[first].lat - route[last].lat) * 111'320 +
+                              std::abs(route[first].lng - route[last].lng) * 74'300;
+        EXPECT_LE(driven, blocks + 2 * 520) << "driven " << driven;
     }
 }
 
-TEST(RoadLikeRoute, IsTheSameForTheSameTrip) {
-    const Trip& trip = kTrips[0];
-    EXPECT_EQ(demo::encodePolyline(demo::roadLikeRoute(trip.from, trip.to)),
-              demo::encodePolyline(demo::roadLikeRoute(trip.from, trip.to)));
+TEST(StreetRoute, AlongOneStreetGoesStraight) {
+    const auto route = grid.route({48.1355, 11.5300}, {48.1355, 11.6100});
+    ASSERT_EQ(route.size(), 2u);
+}
+
+TEST(StreetRoute, FarFromTheGridMakesTwoStraightLegs) {
+    for (const Trip& trip : kOutsideTrips) {
+        SCOPED_TRACE(trip.name);
+        const auto route = grid.route(trip.from, trip.to);
+        ASSERT_EQ(route.size(), 3u);
+        EXPECT_EQ(route[0].lat, trip.from.lat);
+        EXPECT_EQ(route[0].lng, trip.from.lng);
+        EXPECT_EQ(route[1].lat, trip.to.lat);
+        EXPECT_EQ(route[1].lng, trip.from.lng);
+        EXPECT_EQ(route[2].lat, trip.to.lat);
+        EXPECT_EQ(route[2].lng, trip.to.lng);
+    }
+}
+
+TEST(StreetRoute, IsTheSameForTheSameTrip) {
+    const Trip& trip = kTrips[1];
+    EXPECT_EQ(demo::encodePolyline(grid.route(trip.from, trip.to)),
+              demo::encodePolyline(grid.route(trip.from, trip.to)));
 }
 
 TEST(DirectionsAnswer, YieldsTheEncodedRouteTheWayTheAppReadsIt) {
     bool sawBackslash = false;
-    for (const Trip& trip : kTrips) {
-        SCOPED_TRACE(trip.name);
-        const std::string encoded = demo::encodePolyline(demo::roadLikeRoute(trip.from, trip.to));
-        const std::string answer = demo::directionsAnswer(trip.from, trip.to);
-        EXPECT_EQ(pointsOfAnswer(answer), encoded);
-        if (encoded.find('\\') != std::string::npos) {
-            sawBackslash = true;
-            EXPECT_EQ(std::count(answer.begin(), answer.end(), '\\'),
-                      2 * std::count(encoded.begin(), encoded.end(), '\\'));
+    for (const auto& trips : {std::span<const Trip>(kTrips), std::span<const Trip>(kOutsideTrips)})
+        for (const Trip& trip : trips) {
+            SCOPED_TRACE(trip.name);
+            const std::string encoded = demo::encodePolyline(grid.route(trip.from, trip.to));
+            const std::string answer = demo::directionsAnswer(trip.from, trip.to);
+            EXPECT_EQ(pointsOfAnswer(answer), encoded);
+            if (encoded.find('\\') != std::string::npos) {
+                sawBackslash = true;
+                EXPECT_EQ(std::count(answer.begin(), answer.end(), '\\'),
+                          2 * std::count(encoded.begin(), encoded.end(), '\\'));
+            }
         }
-    }
     EXPECT_TRUE(sawBackslash) << "no trip exercises the escaping";
 }
 

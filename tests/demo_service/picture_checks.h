@@ -1,6 +1,8 @@
 #pragma once
-// Helpers the demo service tests share: JPEG header reading and a temporary access log.
+// Helpers the demo service tests share: JPEG header reading, PNG decoding and a temporary
+// access log.
 
+#include <png.h>
 #include <turbojpeg.h>
 
 #include <unistd.h>
@@ -10,8 +12,10 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tools/demo-service/access_log.h"
+#include "tools/demo-service/canvas.h"
 
 namespace demo::testing {
 
@@ -26,6 +30,32 @@ inline std::optional<std::pair<int, int>> jpegSize(const std::string& bytes) {
     if (rc != 0)
         return std::nullopt;
     return std::pair{width, height};
+}
+
+struct RgbPicture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;  // RGB, row after row
+
+    Rgb at(int x, int y) const {
+        const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+// The picture in PNG bytes, or nothing when libpng cannot read them.
+inline std::optional<RgbPicture> decodePng(const std::string& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    RgbPicture picture;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr))
+        return std::nullopt;
+    return picture;
 }
 
 // An access log in a file of its own, removed afterwards.

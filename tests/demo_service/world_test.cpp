@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/demo_service/running_service.h"
+#include "tests/demo_service/street_checks.h"
 #include "tools/demo-service/world.h"
 
 namespace demo {
@@ -16,6 +17,7 @@ namespace {
 using testing::fileText;
 using testing::ManualClock;
 using testing::TempDir;
+namespace streets = testing::streets;
 
 Seed shippedSeed() {
     return loadSeed(std::filesystem::path(DEMO_SERVICE_SOURCE_DIR) / "data/demo.json");
@@ -52,6 +54,21 @@ TEST(ShippedDataTest, CoversWhatTheAppShows) {
               (std::set<std::string>{"active", "seen seconds ago", "seen days ago", "never seen"}));
     EXPECT_EQ(fixes, (std::set<bool>{false, true}));
     EXPECT_EQ(silent, 1);
+}
+
+TEST(ShippedDataTest, UnitsWithAPositionStandOnStreets) {
+    int placed = 0;
+    for (const auto& account : shippedSeed().accounts)
+        for (const auto& device : account.devices) {
+            if (!device.position)
+                continue;
+            ++placed;
+            EXPECT_TRUE(StreetGrid::munich().covers(*device.position)) << device.title;
+            const auto state = deviceStateAt(device, 0, 1000);
+            ASSERT_TRUE(state.position);
+            EXPECT_TRUE(streets::legOnStreet(*state.position, *state.position)) << device.title;
+        }
+    EXPECT_EQ(placed, 3);
 }
 
 TEST(ShippedDataTest, ClipsMakeFullAndPartialMoments) {
@@ -158,6 +175,49 @@ TEST_F(WorldTest, AccountsWithoutADeviceCannotRecord) {
     ASSERT_EQ(world.createAccount({"new", "", "", "", "", "", "new@example.com", "pw", "0"}), "");
     EXPECT_EQ(world.requestManualVideo("new"), ManualVideo::NoDevice);
     EXPECT_TRUE(world.devices("new").empty());
+}
+
+TEST_F(WorldTest, TheVanDrivesItsCircuitAlongStreetsAtASteadySpeed) {
+    World world = makeWorld();
+    auto vanPosition = [&] {
+        for (const auto& state : world.devices("demo"))
+            if (state.device->title == "Delivery Van")
+                return *state.position;
+        throw std::logic_error("no van");
+    };
+    // Sampled at its reports, round the 15-minute circuit and a little beyond.
+    std::vector<LatLng> seen;
+    for (int report = 0; report <= 95; ++report, clock.advance(10))
+        seen.push_back(vanPosition());
+
+    double south = 90, north = -90, west = 180, east = -180;
+    std::vector<double> straightSteps;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_TRUE(streets::legOnStreet(seen[i], seen[i])) << "report " << i;
+        south = std::min(south, seen[i].lat);
+        north = std::max(north, seen[i].lat);
+        west = std::min(west, seen[i].lng);
+        east = std::max(east, seen[i].lng);
+        if (i == 0)
+            continue;
+        const double step = metresBetween(seen[i - 1], seen[i]);
+        EXPECT_GT(step, 50) << "report " << i << ": it keeps moving";
+        if (streets::legOnStreet(seen[i - 1], seen[i]))
+            straightSteps.push_back(step);
+        else  // round a corner: two legs, one of them along each street
+            EXPECT_TRUE(streets::legOnStreet(seen[i - 1], {seen[i - 1].lat, seen[i].lng}) ||
+                        streets::legOnStreet(seen[i - 1], {seen[i].lat, seen[i - 1].lng}))
+                << "report " << i;
+    }
+    ASSERT_GE(straightSteps.size(), 80u);
+    const auto [slowest, fastest] = std::minmax_element(straightSteps.begin(), straightSteps.end());
+    // A step that ends within a metre of a corner counts as straight, so allow two.
+    EXPECT_NEAR(*slowest, *fastest, 2) << "a steady speed";
+    // About 3 km across each way, back where it was after 900 s.
+    EXPECT_GT(metresBetween({south, west}, {north, west}), 2000);
+    EXPECT_GT(metresBetween({south, west}, {south, east}), 2000);
+    EXPECT_NEAR(seen[90].lat, seen[0].lat, 1e-9);
+    EXPECT_NEAR(seen[90].lng, seen[0].lng, 1e-9);
 }
 
 TEST_F(WorldTest, AlertsArrivePerIntervalAndNoFloodAfterALongPause) {

@@ -86,4 +86,20 @@ Rect drawText(Canvas& canvas, int x, int y, std::string_view text, int scale, Rg
     return {x, y, textWidth(text, scale), textHeight(scale)};
 }
 
+Rect drawTextUpwards(Canvas& canvas, int x, int y, std::string_view text, int scale, Rgb colour) {
+    const int height = textWidth(text, scale);
+    // A glyph's top row goes to the left, its first column to the bottom.
+    int bottom = y + height;
+    for (char c : text) {
+        const Rows& rows = glyph(c);
+        for (int row = 0; row < kGlyphHeight; ++row)
+            for (int col = 0; col < kGlyphWidth; ++col)
+                if (rows[row] & (0x10 >> col))
+                    canvas.fill({x + row * scale, bottom - (col + 1) * scale, scale, scale},
+                                colour);
+        bottom -= kGlyphAdvance * scale;
+    }
+    return {x, y, textHeight(scale), height};
+}
+
 }  // namespace demo

@@ -1,6 +1,6 @@
 #pragma once
 // A tiny 5x7 bitmap font (digits, upper-case letters, a few symbols) for the camera
-// pictures, so no font library is needed.
+// pictures and the map tiles' street names, so no font library is needed.
 
 #include <array>
 #include <cstdint>
@@ -29,5 +29,8 @@ inline int textHeight(int scale) {
 // Draws `text` with its top left corner at (x, y), each dot `scale` pixels square; returns
 // the area the text covers.
 Rect drawText(Canvas& canvas, int x, int y, std::string_view text, int scale, Rgb colour);
+// The same turned a quarter anticlockwise, reading upwards: the area it covers is
+// textHeight wide and textWidth tall, its top left corner at (x, y).
+Rect drawTextUpwards(Canvas& canvas, int x, int y, std::string_view text, int scale, Rgb colour);
 
 }  // namespace demo

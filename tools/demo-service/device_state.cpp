@@ -1,26 +1,34 @@
 #include "tools/demo-service/device_state.h"
 
 #include <cmath>
-#include <numbers>
+
+#include "tools/demo-service/street_grid.h"
 
 namespace demo {
+namespace {
+
+// Parked units stand on a street, not inside a block.
+std::optional<LatLng> parkedPosition(const DeviceSeed& device) {
+    const StreetGrid& grid = StreetGrid::munich();
+    if (!device.position || !grid.covers(*device.position))
+        return device.position;
+    return grid.nearestStreetPoint(*device.position).point;
+}
+
+}  // namespace
 
 std::optional<LatLng> positionAt(const DeviceSeed& device, double when) {
     if (!device.position || device.roamRadius <= 0)
-        return device.position;
-    // A circle round the seed position; longitude degrees shrink with the latitude.
-    double angle = 2 * std::numbers::pi * std::fmod(when, device.roamPeriod) / device.roamPeriod;
-    double lat = device.position->lat + device.roamRadius * std::sin(angle);
-    double lng = device.position->lng + device.roamRadius * std::cos(angle) /
-                                            std::cos(device.position->lat * std::numbers::pi / 180);
-    return LatLng{lat, lng};
+        return parkedPosition(device);
+    const auto loop = StreetGrid::munich().loopAround(*device.position, device.roamRadius);
+    return pointAlongLoop(loop, std::fmod(when, device.roamPeriod) / device.roamPeriod);
 }
 
 DeviceState deviceStateAt(const DeviceSeed& device, double started, double now) {
     DeviceState state;
     state.device = &device;
     if (!device.lastSeen) {
-        state.position = device.position;
+        state.position = parkedPosition(device);
         return state;
     }
     // A reporting unit was heard from at its last report; a silent one ages with the clock.
@@ -30,7 +38,8 @@ DeviceState deviceStateAt(const DeviceSeed& device, double started, double now) 
     state.seenAt = now - static_cast<double>(*state.age);
     if (device.fixBeforeSeen)
         state.gpsAge = *state.age + static_cast<std::int64_t>(*device.fixBeforeSeen);
-    state.position = device.reportEvery > 0 ? positionAt(device, *state.seenAt) : device.position;
+    state.position =
+        device.reportEvery > 0 ? positionAt(device, *state.seenAt) : parkedPosition(device);
     return state;
 }
 

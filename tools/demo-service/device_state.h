@@ -21,7 +21,8 @@ struct DeviceState {
 // the time asked about, in seconds since the epoch.
 DeviceState deviceStateAt(const DeviceSeed& device, double started, double now);
 
-// Where the device was at `when` (its loop position for a roaming unit).
+// Where the device was at `when`: its place on its circuit for a roaming unit, else its
+// seed position, drawn onto the nearest street within the street grid.
 std::optional<LatLng> positionAt(const DeviceSeed& device, double when);
 
 }  // namespace demo

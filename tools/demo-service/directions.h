@@ -1,7 +1,7 @@
 #pragma once
-// The driving-directions answer: a plausible road-like route between two points, as the
-// encoded polyline inside a `points:"..."` text, its backslashes doubled as such answers
-// escape them.
+// The driving-directions answer: the route along the street grid between two points, as
+// the encoded polyline inside a `points:"..."` text, its backslashes doubled as such
+// answers escape them.
 
 #include <optional>
 #include <string>
@@ -17,10 +17,8 @@ struct LatLng {
 
 // Google's encoded polyline algorithm (precision 1e-5).
 std::string encodePolyline(const std::vector<LatLng>& points);
-// Straight legs joined by right-angle bends, each leg wiggling a little like a real road:
-// 20 to 60 points from `from` exactly to `to` exactly, the same for the same two points.
-std::vector<LatLng> roadLikeRoute(LatLng from, LatLng to);
-// The whole answer text for a `maps?output=dragdir&saddr=..&daddr=..` request.
+// The whole answer text for a `maps?output=dragdir&saddr=..&daddr=..` request: the route
+// of StreetGrid::munich().
 std::string directionsAnswer(LatLng from, LatLng to);
 // Reads the request's two "lat,lng" values (plain decimals, in range); nothing when either
 // is not exactly that.

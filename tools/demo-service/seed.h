@@ -27,7 +27,8 @@ struct DeviceSeed {
     double reportEvery = 0;
     // Seconds between the unit's last GPS fix and its last report; none: no fix.
     std::optional<double> fixBeforeSeen;
-    // A reporting unit drives round a loop of this radius (degrees) in `roamPeriod` seconds.
+    // A reporting unit drives round a circuit of streets reaching about this many degrees of
+    // latitude from its position each way, once every `roamPeriod` seconds.
     double roamRadius = 0;
     double roamPeriod = 900;
     // Cameras (1..4) that send no live picture.

@@ -15,11 +15,13 @@
 #include "tools/demo-service/clip_library.h"
 #include "tools/demo-service/directions_route.h"
 #include "tools/demo-service/faults.h"
+#include "tools/demo-service/map_tiles.h"
 #include "tools/demo-service/push_channel.h"
 #include "tools/demo-service/reset_server.h"
 #include "tools/demo-service/snapshot_server.h"
 #include "tools/demo-service/stop_signal.h"
 #include "tools/demo-service/stream_server.h"
+#include "tools/demo-service/tile_route.h"
 #include "tools/demo-service/web_service.h"
 
 namespace demo {
@@ -120,6 +122,7 @@ struct Service::Impl {
         web.addRoutes(*http);
         addClipRoutes(*http, clips->folder(), fault);
         addDirectionsRoute(*http);
+        addTileRoute(*http, tiles, fault, settings.slowAnswerPause, stopping);
         push.addRoutes(*http);
         if (fault != Fault::StreamRefused)
             stream =
@@ -162,6 +165,8 @@ struct Service::Impl {
     PushChannel push;
     World world;
     WebService web;
+    // About 12 windows' worth of tiles.
+    TileCache tiles{StreetGrid::munich(), 512};
     std::unique_ptr<httplib::Server> http;
     std::unique_ptr<StreamServer> stream;
     std::unique_ptr<SnapshotServer> snapshot;
