@@ -34,6 +34,7 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
     environment_.push = &push_;
     environment_.log = &log_;
     environment_.workers = &workers_;
+    environment_.fetcher = &fetcher_;
     environment_.documentsDirectory = makeDocumentsDirectory(options.dataDirectory);
     setEnvironment(&environment_);
     // Installed first: a first launch stores the identifier, and a failure is logged.

@@ -49,6 +49,7 @@ void LoopbackHttpServer::serve(QTcpSocket* socket) {
         return;
     socket->readAll();
     socket->setProperty("answered", true);
+    requestHeads_.push_back(pending.left(pending.indexOf("\r\n\r\n")));
     const QList<QByteArray> requestLine = pending.left(pending.indexOf("\r\n")).split(' ');
     const std::string path = requestLine.size() > 1 ? requestLine[1].toStdString() : "";
     auto found = routes_.find(path);

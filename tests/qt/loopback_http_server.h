@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qt_testing {
 
@@ -26,6 +27,8 @@ class LoopbackHttpServer {
     void route(const std::string& path, Route route) { routes_[path] = std::move(route); }
     // "http://127.0.0.1:<port>" (https with TLS) followed by `path`.
     std::string url(const std::string& path) const;
+    // The head of every request received (request line and header lines), in order.
+    const std::vector<QByteArray>& requestHeads() const { return requestHeads_; }
 
   private:
     void serve(QTcpSocket* socket);
@@ -33,6 +36,7 @@ class LoopbackHttpServer {
     std::unique_ptr<QTcpServer> server_;
     std::string scheme_;
     std::map<std::string, Route> routes_;
+    std::vector<QByteArray> requestHeads_;
 };
 
 // A loopback port nobody listens on.

@@ -1,0 +1,108 @@
+#include "platform/qt/qt_blocking_fetcher.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/qt/network_errors.h"
+#include "platform/url_masking.h"
+
+namespace platform::qt {
+namespace {
+
+// Longer limits are cut to this (about 24 days), which a QTimer still takes.
+constexpr double kLongestLimit = 2e6;
+
+FetchResult failed(URLError error, const std::string& url) {
+    error.failingURL = maskPassword(url);
+    FetchResult result;
+    result.error = std::move(error);
+    return result;
+}
+
+FetchResult answerOf(QNetworkReply& reply) {
+    FetchResult result;
+    result.statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    for (const auto& [name, value] : reply.rawHeaderPairs())
+        result.headers.emplace_back(name.toLower().toStdString(), value.toStdString());
+    const QByteArray body = reply.readAll();
+    result.body.assign(body.constData(), static_cast<std::size_t>(body.size()));
+    return result;
+}
+
+}  // namespace
+
+FetchResult QtBlockingFetcher::fetch(WorkerContext& job, const FetchRequest& request) {
+    if (job.isCancelled())
+        return failed(fetchCancelledError(), request.url);
+
+    enum class End { Finished, TimedOut, Cancelled };
+    End end = End::Finished;
+    FetchResult result;
+    {
+        // Everything here lives on this thread and goes before the call returns.
+        QEventLoop loop;
+        QNetworkAccessManager manager;
+        manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        QNetworkRequest qrequest(QUrl(QString::fromStdString(request.url)));
+        for (const auto& [name, value] : request.headers)
+            qrequest.setRawHeader(QByteArray::fromStdString(name),
+                                  QByteArray::fromStdString(value));
+
+        // Runs on the cancelling thread: only a queued call reaches the loop safely.
+        WakeUp wake = job.onCancel([&loop] {
+            QMetaObject::invokeMethod(
+                &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        });
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+            end = End::TimedOut;
+            loop.quit();
+        });
+        deadline.start(static_cast<int>(
+            std::lround(std::clamp(request.timeoutSeconds, 0.0, kLongestLimit) * 1000)));
+
+        std::unique_ptr<QNetworkReply> reply(manager.get(qrequest));
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        wake = WakeUp();
+        if (job.isCancelled())
+            end = End::Cancelled;
+        QObject::disconnect(reply.get(), nullptr, &loop, nullptr);
+        if (!reply->isFinished())
+            reply->abort();
+        else if (end == End::Finished) {
+            const QNetworkReply::NetworkError error = reply->error();
+            const bool answered =
+                reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
+                (error == QNetworkReply::NoError || isHttpStatusError(error));
+            result = answered ? answerOf(*reply)
+                              : failed(urlErrorFor(error, reply->errorString()), request.url);
+        }
+    }
+    // What the manager handed to this thread's event loop for deletion goes now, since the
+    // thread may never run an event loop again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    switch (end) {
+        case End::Cancelled:
+            return failed(fetchCancelledError(), request.url);
+        case End::TimedOut:
+            return failed(fetchTimedOutError(), request.url);
+        case End::Finished:
+            break;
+    }
+    return result;
+}
+
+}  // namespace platform::qt
