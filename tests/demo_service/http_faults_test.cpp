@@ -14,6 +14,7 @@
 #include "service/answer_text.h"
 #include "service/endpoints.h"
 #include "service/status_words.h"
+#include "tests/demo_service/picture_checks.h"
 #include "tests/demo_service/running_service.h"
 
 namespace demo {
@@ -27,6 +28,8 @@ using testing::TempDir;
 const service::Credentials kDemo{"demo", "demo", ""};
 const std::string kSignIn = endpoints::verifyUsername("demo", "demo", "", "PHONE");
 const std::string kClip = "/vid_ftp/WDL7730021A_1_1765357200.mp4";
+// A map tile over the middle of the street grid.
+const std::string kTile = "/tiles/14/8718/5685.png";
 
 struct Exchange {
     std::string bytes;  // all that came back
@@ -87,6 +90,20 @@ TEST(HttpFaultsTest, AnswerFaultsSpoilEveryAnswer) {
     }
 }
 
+TEST(HttpFaultsTest, AnswerFaultsLeaveMapTilesAlone) {
+    for (const auto& [fault, check] : kAnswerFaults) {
+        SCOPED_TRACE(fault);
+        TempDir dir;
+        RunningService service(dir.path(), fault);
+        auto tile = service.get(kTile);
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->status, 200);
+        const auto picture = testing::decodePng(tile->body);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, 256);
+    }
+}
+
 TEST(HttpFaultsTest, SlowAnswersComeOnlyAfterThePause) {
     TempDir dir;
     RunningService service(dir.path(), "http-slow", 1.0);
@@ -108,6 +125,10 @@ TEST(HttpFaultsTest, ResetConnectionsAnswerNothingButAreLogged) {
     EXPECT_EQ(exchange.bytes, "");
     EXPECT_NE(service.accessLog().find("GET /" + kSignIn + "\n"), std::string::npos)
         << service.accessLog();
+
+    Exchange tile = rawGet(service.ports.http, kTile);
+    EXPECT_TRUE(tile.reset);
+    EXPECT_EQ(tile.bytes, "");
 }
 
 TEST(HttpFaultsTest, Clip500AnswersClipsWithAServerError) {
