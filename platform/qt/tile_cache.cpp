@@ -1,13 +1,12 @@
 #include "platform/qt/tile_cache.h"
 
 #include <unistd.h>
-#include <QDateTime>
-#include <QString>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -50,6 +49,22 @@ bool hasDirective(const std::string& cacheControl, const std::string& name) {
             return true;
     }
     return false;
+}
+
+// An HTTP date in its one current form, "Wed, 15 Nov 2023 08:12:31 GMT".
+std::optional<SystemTime> httpDate(const std::string& text) {
+    static const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    std::tm when{};
+    char month[4] = {};
+    if (std::sscanf(text.c_str(), "%*3s, %2d %3s %4d %2d:%2d:%2d GMT", &when.tm_mday, month,
+                    &when.tm_year, &when.tm_hour, &when.tm_min, &when.tm_sec) != 6)
+        return std::nullopt;
+    const auto at = months.find(month);
+    if (at == std::string::npos || at % 3 != 0)
+        return std::nullopt;
+    when.tm_mon = static_cast<int>(at / 3);
+    when.tm_year -= 1900;
+    return std::chrono::system_clock::from_time_t(timegm(&when));
 }
 
 std::uint64_t fnv1a(const std::string& text) {
@@ -125,12 +140,8 @@ std::optional<SystemTime> expiryOf(const FetchResult& answer, SystemTime now) {
         return now + std::chrono::seconds(std::max(0LL, *maxAge - age));
     }
     if (auto expires = answer.header("expires")) {
-        const QDateTime when =
-            QDateTime::fromString(QString::fromStdString(*expires), Qt::RFC2822Date);
         // An unreadable date means already expired.
-        if (!when.isValid())
-            return now;
-        return SystemTime(std::chrono::milliseconds(when.toMSecsSinceEpoch()));
+        return httpDate(*expires).value_or(now);
     }
     return now + kDefaultLifetime;
 }
