@@ -3,12 +3,21 @@
 #include "platform/qt/host_bindings.h"
 #include "platform/qt/host_style.h"
 #include "platform/qt/widgets/navigation_bar.h"
+#include "platform/ui/activity_indicator_view.h"
 
 namespace platform::qt {
 namespace {
 
 BarItemLook itemLook(const ui::BarButtonItem& item) {
     BarItemLook look{QString::fromStdString(item.title), std::nullopt, false, item.isEnabled()};
+    look.bordered = item.style == ui::BarButtonItemStyle::Bordered;
+    if (const auto& spinner = item.customView()) {
+        look.kind = BarItemKind::Spinner;
+        look.spinning = spinner->isAnimating();
+        look.spinnerShown =
+            !spinner->isHidden() && (spinner->isAnimating() || !spinner->hidesWhenStopped());
+        return look;
+    }
     switch (item.systemItem) {
         case ui::BarButtonSystemItem::None:
             break;
@@ -30,6 +39,13 @@ BarItemLook itemLook(const ui::BarButtonItem& item) {
             break;
         case ui::BarButtonSystemItem::Cancel:
             look.title = QStringLiteral("Cancel");
+            break;
+        case ui::BarButtonSystemItem::FixedSpace:
+            look.kind = BarItemKind::FixedSpace;
+            look.width = item.width;
+            break;
+        case ui::BarButtonSystemItem::FlexibleSpace:
+            look.kind = BarItemKind::FlexibleSpace;
             break;
     }
     return look;

@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTimer>
 
 #include "platform/qt/host_style.h"
+#include "platform/qt/widgets/spinner.h"
 
 namespace platform::qt {
 namespace {
@@ -13,6 +15,8 @@ constexpr qreal kEdge = 8;
 constexpr qreal kItemPadding = 8;
 constexpr qreal kIconSize = 24;
 constexpr qreal kChevronWidth = 13;
+constexpr qreal kBorderPadding = 6;  // between a bordered item's frame and its title
+constexpr qreal kSpinnerSize = 20;
 
 QFont itemFont(bool bold) {
     return style::font(17, bold ? QFont::DemiBold : QFont::Normal);
@@ -34,7 +38,8 @@ class BarButton : public QAbstractButton {
         const qreal content =
             look.icon ? kIconSize
                       : QFontMetricsF(itemFont(look.bold)).horizontalAdvance(look.title);
-        resize(qCeil(content + (back ? kChevronWidth + 4 : 0) + 2 * kItemPadding),
+        resize(qCeil(content + (back ? kChevronWidth + 4 : 0) + 2 * kItemPadding +
+                     (look.bordered ? 2 * kBorderPadding : 0)),
                style::kNavigationBarHeight);
     }
 
@@ -46,6 +51,14 @@ class BarButton : public QAbstractButton {
         if (isDown())
             color.setAlphaF(0.3);
         qreal x = kItemPadding;
+        if (look_.bordered) {
+            const QRectF frame(kItemPadding - 0.5, (height() - 30) / 2.0,
+                               width() - 2 * kItemPadding + 1, 30);
+            painter.setPen(QPen(color, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(frame, 5, 5);
+            x += kBorderPadding;
+        }
         if (back_) {
             drawIcon(painter, Icon::ChevronLeft,
                      QRectF(x - 7, (height() - 26) / 2.0, kChevronWidth + 13, 26), color);
@@ -65,6 +78,45 @@ class BarButton : public QAbstractButton {
   private:
     BarItemLook look_;
     bool back_;
+};
+
+// A gap among the items; presses on it go to the bar.
+class BarSpace : public QWidget {
+  public:
+    BarSpace(qreal width, QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(qMax(0, qRound(width)), style::kNavigationBarHeight);
+    }
+};
+
+// An activity spinner among the items, turning on its own timer while it spins.
+class BarSpinner : public QWidget {
+  public:
+    BarSpinner(const BarItemLook& look, QWidget* parent) : QWidget(parent), look_(look) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(qCeil(kSpinnerSize + 2 * kItemPadding), style::kNavigationBarHeight);
+        QObject::connect(&turn_, &QTimer::timeout, this, [this] {
+            step_ = (step_ + 1) % kSpinnerSteps;
+            update();
+        });
+        if (look.spinning && look.spinnerShown)
+            turn_.start(1000 / kSpinnerSteps);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!look_.spinnerShown)
+            return;
+        QPainter painter(this);
+        // The bar is light: a white spinner would not show on it, so all are drawn grey.
+        drawSpinner(painter, QRectF(rect()).center(), kSpinnerSize, step_,
+                    look_.enabled ? style::kSecondaryText : style::kDisabled);
+    }
+
+  private:
+    BarItemLook look_;
+    QTimer turn_;
+    int step_ = 0;
 };
 
 }  // namespace
@@ -113,7 +165,16 @@ void NavigationBar::rebuild() {
         leftButton_ = button;
     }
     for (std::size_t i = 0; i < look_.right.size(); ++i) {
-        auto* button = new BarButton(look_.right[i], false, this);
+        const BarItemLook& item = look_.right[i];
+        if (item.kind == BarItemKind::FixedSpace || item.kind == BarItemKind::FlexibleSpace) {
+            rightButtons_.push_back(new BarSpace(item.width, this));
+            continue;
+        }
+        if (item.kind == BarItemKind::Spinner) {
+            rightButtons_.push_back(new BarSpinner(item, this));
+            continue;
+        }
+        auto* button = new BarButton(item, false, this);
         QObject::connect(button, &QAbstractButton::clicked, this, [this, i] {
             if (onRight)
                 onRight(i);
@@ -138,15 +199,32 @@ void NavigationBar::layoutItems() {
         leftButton_->move(qRound(left), 0);
         left += leftButton_->width();
     }
+    const QFontMetricsF metrics(titleFont());
+    const qreal titleWidth = metrics.horizontalAdvance(look_.title);
+
+    // Flexible spaces share what the other items and a centred title leave.
     qreal right = width() - kEdge + kItemPadding;
+    qreal used = 0;
+    int flexible = 0;
+    for (std::size_t i = 0; i < rightButtons_.size(); ++i) {
+        if (look_.right[i].kind == BarItemKind::FlexibleSpace)
+            ++flexible;
+        else
+            used += rightButtons_[i]->width();
+    }
+    if (flexible > 0) {
+        const qreal titleEnd = (width() + titleWidth) / 2 + kEdge;
+        const qreal share = qMax<qreal>(0, right - used - qMax(left, titleEnd)) / flexible;
+        for (std::size_t i = 0; i < rightButtons_.size(); ++i)
+            if (look_.right[i].kind == BarItemKind::FlexibleSpace)
+                rightButtons_[i]->resize(qFloor(share), style::kNavigationBarHeight);
+    }
     for (QWidget* button : rightButtons_) {
         right -= button->width();
         button->move(qRound(right), 0);
     }
 
     // Centred in the bar when it fits between the items, else centred in the space left.
-    const QFontMetricsF metrics(titleFont());
-    const qreal titleWidth = metrics.horizontalAdvance(look_.title);
     const qreal space = qMax<qreal>(0, right - left - 2 * kEdge);
     const qreal shown = qMin(titleWidth, space);
     qreal x = (width() - shown) / 2;

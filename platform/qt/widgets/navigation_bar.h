@@ -1,6 +1,6 @@
 #pragma once
 // The navigation bar: the screen's title in the middle, the back button (or a left item)
-// and the right-hand items, as text or system icons.
+// and the right-hand items, as text or system icons, gaps and activity spinners.
 
 #include <QWidget>
 #include <functional>
@@ -11,11 +11,23 @@
 
 namespace platform::qt {
 
+enum class BarItemKind {
+    Button,
+    FixedSpace,     // a gap of `width` points
+    FlexibleSpace,  // a gap taking what is left beside the title
+    Spinner,        // an activity spinner, turning while `spinning`
+};
+
 struct BarItemLook {
     QString title;  // shown when there is no icon
     std::optional<Icon> icon;
     bool bold = false;
     bool enabled = true;
+    BarItemKind kind = BarItemKind::Button;
+    double width = 0;       // a fixed space's
+    bool bordered = false;  // a button drawn in a rounded frame
+    bool spinning = false;
+    bool spinnerShown = true;  // false: its place stays empty
     bool operator==(const BarItemLook&) const = default;
 };
 
