@@ -7,6 +7,7 @@ platform::qt::ProgramSettings qtProgramSettings(const BrandOptions& options) {
     settings.runtime.tablet = options.tablet;
     settings.runtime.serviceURL = options.brand.serviceBaseURL;
     settings.runtime.keychainService = options.brand.displayName;
+    settings.runtime.appName = options.brand.displayName;
     settings.windowTitle = options.brand.displayName;
     settings.script = options.script;
     return settings;

@@ -37,6 +37,9 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
     environment_.fetcher = &fetcher_;
     environment_.documentsDirectory = makeDocumentsDirectory(options.dataDirectory);
     setEnvironment(&environment_);
+    tiles::setTileSource({options.tileURLTemplate, options.tileAttribution,
+                          options.dataDirectory / "Cache" / "tiles",
+                          options.appName + "/1.0 (tracker client)"});
     // Installed first: a first launch stores the identifier, and a failure is logged.
     environment_.device = makeDeviceInfo(options.tablet, settings_);
 }
@@ -44,6 +47,7 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
 QtRuntime::~QtRuntime() {
     // Tasks still pending may hold objects that reach the environment when destroyed.
     runLoop_.discardPending();
+    tiles::setTileSource({});
     setEnvironment(nullptr);
 }
 

@@ -4,7 +4,7 @@
 //
 // Under the data directory: settings.ini (the settings store) and Documents/ (the
 // documents directory). The password goes to the keychain, never under it, in an entry
-// of this data directory's own.
+// of this data directory's own. Map tiles are cached under Cache/tiles.
 
 #include <filesystem>
 #include <string>
@@ -19,6 +19,7 @@
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/stream_log.h"
 #include "platform/qt/thread_pool_workers.h"
+#include "platform/qt/tile_loader.h"
 
 namespace platform::qt {
 
@@ -28,6 +29,10 @@ struct RuntimeOptions {
     std::string keychainService{};    // the keychain's service name: the brand's
     std::string serviceURL{};         // the web service, for the reachability rule
     bool tablet = false;              // a tablet's idiom and screen instead of a phone's
+    // Where maps take their tiles from ({z}/{x}/{y} filled in) and the credit they show.
+    std::string tileURLTemplate = tiles::kOpenStreetMapTemplate;
+    std::string tileAttribution = tiles::kOpenStreetMapAttribution;
+    std::string appName = "Tracker";  // names the app to tile servers (User-Agent)
 };
 
 class QtRuntime {
