@@ -49,6 +49,36 @@ Apply port(Select select) {
     };
 }
 
+// Six decimals and a point, whatever the locale: what the option reads back.
+std::string fixed6(double value) {
+    char buffer[32];
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return error == std::errc() ? std::string(buffer, end) : std::string("?");
+}
+
+std::optional<double> degrees(std::string_view text, double limit) {
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !(value >= -limit && value <= limit))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> routeDestination(BrandOptions& options, const std::string& value) {
+    const std::string_view text = value;
+    const std::size_t comma = text.find(',');
+    const auto latitude = degrees(text.substr(0, comma), 90);
+    const auto longitude =
+        comma == std::string_view::npos ? std::nullopt : degrees(text.substr(comma + 1), 180);
+    if (!latitude || !longitude)
+        return "needs LAT,LNG in degrees (latitude -90 to 90, longitude -180 to 180)";
+    options.brand.routeDestinationLatitude = *latitude;
+    options.brand.routeDestinationLongitude = *longitude;
+    return std::nullopt;
+}
+
 template <class Select>
 Apply flag(Select select) {
     return [select](BrandOptions& options, const std::string&) -> std::optional<std::string> {
@@ -77,6 +107,12 @@ const std::vector<Option>& optionTable() {
          [](const BrandOptions& o) { return o.brand.directionsBaseURL; },
          nonEmpty(
              [](BrandOptions & o) -> auto& { return o.brand.directionsBaseURL; }, "a URL")},
+        {"route-destination", "LAT,LNG", "where the device map's route ends, in degrees",
+         [](const BrandOptions& o) {
+             return fixed6(o.brand.routeDestinationLatitude) + "," +
+                    fixed6(o.brand.routeDestinationLongitude);
+         },
+         routeDestination},
         {"data-dir", "DIR", "settings, documents and clips",
          [](const BrandOptions& o) { return o.dataDirectory.string(); },
          nonEmpty(

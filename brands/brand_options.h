@@ -7,6 +7,7 @@
 //   --stream-port N       its frame stream port
 //   --snapshot-port N     its snapshot port
 //   --directions-url URL  the directions service
+//   --route-destination LAT,LNG  where the device map's route ends, in degrees
 //   --data-dir DIR        Qt only: settings, documents and clips (default: a folder per
 //                         brand under $XDG_DATA_HOME, else ~/.local/share); the headless
 //                         program keeps its stores in memory and refuses it

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brands/brands.h"
@@ -89,6 +91,54 @@ TEST_P(BrandOptionsTest, WrongCommandLinesSayWhy) {
         EXPECT_EQ(std::get<std::string>(parsed).rfind(c.error, 0), 0u)
             << std::get<std::string>(parsed);
     }
+}
+
+TEST_P(BrandOptionsTest, RouteDestinationTakesLatitudeCommaLongitude) {
+    struct Case {
+        const char* value;
+        std::optional<std::pair<double, double>> destination;  // none: refused
+    };
+    const Case cases[] = {
+        {"-33.868820,151.209296", std::pair{-33.868820, 151.209296}},
+        {"90,-180", std::pair{90.0, -180.0}},
+        {"0.5,1e1", std::pair{0.5, 10.0}},
+        {"44.4", std::nullopt},
+        {"44.4,", std::nullopt},
+        {",26.1", std::nullopt},
+        {"44.4;26.1", std::nullopt},
+        {"44,4,26,1", std::nullopt},
+        {"44.4, 26.1", std::nullopt},
+        {"+44.4,26.1", std::nullopt},
+        {"90.1,0", std::nullopt},
+        {"0,180.5", std::nullopt},
+        {"nan,0", std::nullopt},
+        {"44.4x,26.1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto parsed = parse(GetParam(), {"--route-destination", c.value});
+        if (!c.destination) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+            EXPECT_EQ(std::get<std::string>(parsed).rfind("--route-destination needs LAT,LNG", 0),
+                      0u)
+                << std::get<std::string>(parsed);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<BrandOptions>(parsed)) << std::get<std::string>(parsed);
+        const Brand& brand = std::get<BrandOptions>(parsed).brand;
+        EXPECT_EQ(brand.routeDestinationLatitude, c.destination->first);
+        EXPECT_EQ(brand.routeDestinationLongitude, c.destination->second);
+    }
+    // The default is the brand's, shown in the help as the option reads it.
+    auto plain = parse(GetParam(), {});
+    ASSERT_TRUE(std::holds_alternative<BrandOptions>(plain));
+    EXPECT_EQ(std::get<BrandOptions>(plain).brand.routeDestinationLatitude,
+              wendleBrand().routeDestinationLatitude);
+    EXPECT_NE(brandUsage("wendle", wendleBrand(), GetParam()).find("--route-destination LAT,LNG"),
+              std::string::npos);
+    EXPECT_NE(
+        brandUsage("wendle", wendleBrand(), GetParam()).find("(default: 44.426767,26.102538)"),
+        std::string::npos);
 }
 
 TEST(BrandOptionsRuntimeTest, OnlyTheQtProgramHasADataDirectory) {
