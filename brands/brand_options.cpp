@@ -79,6 +79,16 @@ std::optional<std::string> routeDestination(BrandOptions& options, const std::st
     return std::nullopt;
 }
 
+// A tile URL template: http or https, with the tile's place in it.
+std::optional<std::string> tileTemplate(BrandOptions& options, const std::string& value) {
+    const bool web = value.starts_with("http://") || value.starts_with("https://");
+    for (const char* part : {"{z}", "{x}", "{y}"})
+        if (!web || value.find(part) == std::string::npos)
+            return "needs an http or https URL with {z}, {x} and {y}";
+    options.tileURLTemplate = value;
+    return std::nullopt;
+}
+
 template <class Select>
 Apply flag(Select select) {
     return [select](BrandOptions& options, const std::string&) -> std::optional<std::string> {
@@ -117,6 +127,13 @@ const std::vector<Option>& optionTable() {
          [](const BrandOptions& o) { return o.dataDirectory.string(); },
          nonEmpty(
              [](BrandOptions & o) -> auto& { return o.dataDirectory; }, "a folder"),
+         true},
+        {"tile-url", "TEMPLATE", "the map tiles, {z}/{x}/{y} filled in",
+         [](const BrandOptions& o) { return o.tileURLTemplate; }, tileTemplate, true},
+        {"tile-attribution", "TEXT", "the credit the map shows with its tiles",
+         [](const BrandOptions& o) { return o.tileAttribution; },
+         nonEmpty(
+             [](BrandOptions & o) -> auto& { return o.tileAttribution; }, "a text"),
          true},
         {"log-file",
          "FILE",

@@ -11,6 +11,9 @@
 //   --data-dir DIR        Qt only: settings, documents and clips (default: a folder per
 //                         brand under $XDG_DATA_HOME, else ~/.local/share); the headless
 //                         program keeps its stores in memory and refuses it
+//   --tile-url TEMPLATE   Qt only: the map tiles, http or https with {z}, {x} and {y}
+//                         (default: OpenStreetMap's)
+//   --tile-attribution TEXT  Qt only: the credit the map shows with its tiles
 //   --log-file FILE       also write the log there
 //   --tablet              a tablet's screen and idiom instead of a phone's
 //   --script FILE         drive the app by the automation script, then end
@@ -29,8 +32,10 @@ enum class ProgramRuntime { Qt, Headless };
 struct BrandOptions {
     Brand brand;                          // with the command line's values applied
     std::filesystem::path dataDirectory;  // the Qt program's
-    std::filesystem::path logFile;        // empty: no log file
-    std::filesystem::path script;         // empty: no script
+    std::string tileURLTemplate = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";  // Qt
+    std::string tileAttribution = "© OpenStreetMap contributors";                    // Qt
+    std::filesystem::path logFile;  // empty: no log file
+    std::filesystem::path script;   // empty: no script
     bool tablet = false;
     bool help = false;
 };

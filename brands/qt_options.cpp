@@ -8,6 +8,8 @@ platform::qt::ProgramSettings qtProgramSettings(const BrandOptions& options) {
     settings.runtime.serviceURL = options.brand.serviceBaseURL;
     settings.runtime.keychainService = options.brand.displayName;
     settings.runtime.appName = options.brand.displayName;
+    settings.runtime.tileURLTemplate = options.tileURLTemplate;
+    settings.runtime.tileAttribution = options.tileAttribution;
     settings.windowTitle = options.brand.displayName;
     settings.script = options.script;
     return settings;

@@ -150,6 +150,33 @@ TEST(BrandOptionsRuntimeTest, OnlyTheQtProgramHasADataDirectory) {
     EXPECT_EQ(std::get<std::string>(headless), "unknown option --data-dir");
 }
 
+TEST(BrandOptionsRuntimeTest, TheQtProgramTakesAWebTileTemplateAndItsCredit) {
+    auto defaults = std::get<BrandOptions>(parse(ProgramRuntime::Qt, {}));
+    EXPECT_EQ(defaults.tileURLTemplate, "https://tile.openstreetmap.org/{z}/{x}/{y}.png");
+    EXPECT_EQ(defaults.tileAttribution, "© OpenStreetMap contributors");
+    const std::pair<const char*, bool> templates[] = {
+        {"http://127.0.0.1:8080/tiles/{z}/{x}/{y}.png", true},
+        {"https://tiles.example/{z}/{x}/{y}.jpg", true},
+        {"file:///tmp/{z}/{x}/{y}.png", false},
+        {"http://127.0.0.1/tiles/{z}/{x}.png", false},
+    };
+    for (const auto& [text, accepted] : templates) {
+        auto parsed = parse(ProgramRuntime::Qt, {"--tile-url", text, "--tile-attribution", "Demo"});
+        EXPECT_EQ(std::holds_alternative<BrandOptions>(parsed), accepted) << text;
+        if (accepted) {
+            EXPECT_EQ(std::get<BrandOptions>(parsed).tileURLTemplate, text);
+            EXPECT_EQ(std::get<BrandOptions>(parsed).tileAttribution, "Demo");
+        }
+    }
+    EXPECT_TRUE(std::holds_alternative<std::string>(
+        parse(ProgramRuntime::Headless, {"--tile-url", "http://127.0.0.1/{z}/{x}/{y}.png"})));
+    const std::string help = brandUsage("wendle", wendleBrand(), ProgramRuntime::Qt);
+    EXPECT_NE(help.find("--tile-url TEMPLATE"), std::string::npos) << help;
+    EXPECT_NE(help.find("(default: https://tile.openstreetmap.org/{z}/{x}/{y}.png)"),
+              std::string::npos)
+        << help;
+}
+
 TEST(BrandOptionsRuntimeTest, HelpListsTheRuntimesOptionsWithTheBrandsDefaults) {
     const char* shared[] = {"--service-url URL", "--stream-host HOST",   "--stream-port N",
                             "--snapshot-port N", "--directions-url URL", "--log-file FILE",
