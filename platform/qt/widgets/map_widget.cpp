@@ -100,7 +100,10 @@ ui::CoordinateRegion MapWidget::region() const {
 }
 
 void MapWidget::setMarks(MapMarks marks) {
+    if (marks == marks_)
+        return;
     marks_ = std::move(marks);
+    layer_ = QImage();
     update();
 }
 
@@ -168,12 +171,39 @@ void MapWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), kLand);
     drawTiles(painter);
+    drawMarks(painter);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawRoutes(painter);
-    drawUser(painter);
-    drawPins(painter);
     drawCallout(painter);
     drawAttribution(painter);
+}
+
+void MapWidget::drawMarks(QPainter& painter) {
+    if (marks_.routes.empty() && marks_.pins.empty() && !marks_.user)
+        return;
+    // Routes, the user and pins are drawn into a layer reaching half a view beyond each
+    // edge; pan frames only place it, until the view leaves it or the zoom changes.
+    const double pixels = tiles::worldPixels(camera_.zoom);
+    const QPointF viewOrigin = camera_.center * pixels - QPointF(width() / 2.0, height() / 2.0);
+    const QRectF view(viewOrigin, QSizeF(size()));
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (layer_.isNull() || layerZoom_ != camera_.zoom || layer_.devicePixelRatio() != ratio ||
+        !QRectF(layerOrigin_, layer_.deviceIndependentSize()).contains(view)) {
+        layerOrigin_ = QPointF(std::floor(viewOrigin.x() - width() / 2.0),
+                               std::floor(viewOrigin.y() - height() / 2.0));
+        layerZoom_ = camera_.zoom;
+        layer_ =
+            QImage(QSize(2 * width(), 2 * height()) * ratio, QImage::Format_ARGB32_Premultiplied);
+        layer_.setDevicePixelRatio(ratio);
+        layer_.fill(Qt::transparent);
+        QPainter layer(&layer_);
+        layer.setRenderHint(QPainter::Antialiasing);
+        const Frame frame{pixels, layerOrigin_, QRectF(0, 0, 2 * width(), 2 * height())};
+        drawRoutes(layer, frame);
+        drawUser(layer, frame);
+        drawPins(layer, frame);
+    }
+    const QPointF at = layerOrigin_ - viewOrigin;
+    painter.drawImage(QPointF(std::round(at.x()), std::round(at.y())), layer_);
 }
 
 void MapWidget::drawTiles(QPainter& painter) {
@@ -205,15 +235,15 @@ void MapWidget::drawTiles(QPainter& painter) {
     }
 }
 
-void MapWidget::drawRoutes(QPainter& painter) const {
-    const double pixels = tiles::worldPixels(camera_.zoom);
+void MapWidget::drawRoutes(QPainter& painter, const Frame& frame) const {
+    const double pixels = frame.pixels;
     for (const MapRoute& route : marks_.routes) {
         if (route.world.size() < 2)
             continue;
         const double shift = nearX(route.bounds.center().x()) - route.bounds.center().x();
         const double margin = route.width + 2;
-        const QRectF view = QRectF(rect()).adjusted(-margin, -margin, margin, margin);
-        const QRectF bounds(toScreen(route.bounds.topLeft() + QPointF(shift, 0)),
+        const QRectF view = frame.area.adjusted(-margin, -margin, margin, margin);
+        const QRectF bounds(frame.at(route.bounds.topLeft() + QPointF(shift, 0)),
                             QSizeF(route.bounds.width() * pixels, route.bounds.height() * pixels));
         if (!bounds.adjusted(-margin, -margin, margin, margin).intersects(view))
             continue;
@@ -221,8 +251,7 @@ void MapWidget::drawRoutes(QPainter& painter) const {
         // whose both segments lie wholly off one side of the view.
         QPolygonF line;
         line.reserve(static_cast<qsizetype>(route.world.size()));
-        const QPointF offset =
-            QPointF(width() / 2.0, height() / 2.0) - (camera_.center - QPointF(shift, 0)) * pixels;
+        const QPointF offset = QPointF(shift, 0) * pixels - frame.origin;
         auto project = [&](std::size_t i) { return route.world[i] * pixels + offset; };
         const std::size_t last = route.world.size() - 1;
         QPointF kept = project(0);
@@ -251,10 +280,10 @@ void MapWidget::drawRoutes(QPainter& painter) const {
     }
 }
 
-void MapWidget::drawUser(QPainter& painter) const {
+void MapWidget::drawUser(QPainter& painter, const Frame& frame) const {
     if (!marks_.user)
         return;
-    const QPointF at = toScreen({nearX(marks_.user->x()), marks_.user->y()});
+    const QPointF at = frame.at({nearX(marks_.user->x()), marks_.user->y()});
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 122, 255, 45));
     painter.drawEllipse(at, 16, 16);
@@ -264,11 +293,11 @@ void MapWidget::drawUser(QPainter& painter) const {
     painter.drawEllipse(at, 6, 6);
 }
 
-void MapWidget::drawPins(QPainter& painter) const {
+void MapWidget::drawPins(QPainter& painter, const Frame& frame) const {
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const QRectF view = QRectF(rect()).adjusted(-kPinWidth, 0, kPinWidth, kPinHeight);
+    const QRectF view = frame.area.adjusted(-kPinWidth, 0, kPinWidth, kPinHeight);
     for (const MapPin& pin : marks_.pins) {
-        const QPointF at = toScreen({nearX(pin.world.x()), pin.world.y()});
+        const QPointF at = frame.at({nearX(pin.world.x()), pin.world.y()});
         if (!view.contains(at))
             continue;
         painter.drawImage(at - QPointF(kPinWidth / 2, kPinHeight), pinImage(pin.color, ratio));

@@ -20,6 +20,7 @@ namespace platform::qt {
 struct MapPin {
     QPointF world;  // tiles::worldPoint of its coordinate
     ui::PinColor color = ui::PinColor::Red;
+    bool operator==(const MapPin&) const = default;
 };
 
 struct MapRoute {
@@ -27,6 +28,7 @@ struct MapRoute {
     QRectF bounds;               // of `world`
     QColor color;                // with the line's opacity as alpha
     double width = 4;
+    bool operator==(const MapRoute&) const = default;
 };
 
 struct MapCallout {
@@ -34,6 +36,7 @@ struct MapCallout {
     QString title;
     QString subtitle;
     QPointF offset;
+    bool operator==(const MapCallout&) const = default;
 };
 
 struct MapMarks {
@@ -41,6 +44,7 @@ struct MapMarks {
     std::vector<MapRoute> routes;
     std::optional<QPointF> user;  // the user's position, when shown and known
     std::optional<MapCallout> callout;
+    bool operator==(const MapMarks&) const = default;
 };
 
 class MapWidget : public QWidget {
@@ -53,6 +57,7 @@ class MapWidget : public QWidget {
     void setRegion(const ui::CoordinateRegion& region);
     ui::CoordinateRegion region() const;
     const tiles::Camera& camera() const { return camera_; }
+    // Unchanged marks (a model update that only moved the region) keep what is drawn.
     void setMarks(MapMarks marks);
     tiles::TileLoader& loader() { return *loader_; }
 
@@ -89,10 +94,18 @@ class MapWidget : public QWidget {
     // A world x shifted by whole worlds to lie nearest the camera.
     double nearX(double x) const;
 
+    // Where marks go on a painter: a world point shows at world * pixels - origin.
+    struct Frame {
+        double pixels;
+        QPointF origin;
+        QRectF area;  // what the painter shows
+        QPointF at(const QPointF& world) const { return world * pixels - origin; }
+    };
     void drawTiles(QPainter& painter);
-    void drawRoutes(QPainter& painter) const;
-    void drawPins(QPainter& painter) const;
-    void drawUser(QPainter& painter) const;
+    void drawMarks(QPainter& painter);
+    void drawRoutes(QPainter& painter, const Frame& frame) const;
+    void drawPins(QPainter& painter, const Frame& frame) const;
+    void drawUser(QPainter& painter, const Frame& frame) const;
     void drawCallout(QPainter& painter) const;
     void drawAttribution(QPainter& painter) const;
 
@@ -100,6 +113,10 @@ class MapWidget : public QWidget {
     tiles::Camera camera_;
     std::optional<ui::CoordinateRegion> modelRegion_;  // still to fit while set
     MapMarks marks_;
+    // The marks drawn once for the frames of a pan (see drawMarks).
+    QImage layer_;
+    QPointF layerOrigin_;  // its top-left in world pixels at layerZoom_
+    double layerZoom_ = -1;
     QPointF pressAt_;
     QPointF lastAt_;
     bool pressed_ = false;
