@@ -5,11 +5,13 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/qt/host_style.h"
 #include "platform/qt/host_tree.h"
 #include "platform/qt/widgets/alert_overlay.h"
 #include "platform/qt/widgets/launch_view.h"
+#include "platform/qt/widgets/map_widget.h"
 #include "platform/qt/widgets/view_widget.h"
 
 namespace platform::qt {
@@ -123,6 +125,15 @@ void HostWindow::syncFocus() {
 QImage HostWindow::screenshot() {
     syncNow();
     return grab().toImage();
+}
+
+bool HostWindow::isLoadingTiles() const {
+    // Map widgets declare no meta-object of their own, so qobject_cast cannot pick them.
+    const auto widgets = findChildren<QWidget*>();
+    return std::any_of(widgets.begin(), widgets.end(), [](QWidget* widget) {
+        auto* map = dynamic_cast<MapWidget*>(widget);
+        return map != nullptr && map->isVisible() && map->loader().isLoading();
+    });
 }
 
 QWidget* HostWindow::widgetFor(const ui::View& node) const {

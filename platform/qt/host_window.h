@@ -35,6 +35,8 @@ class HostWindow : public QWidget {
     void syncNow();
     // A picture of the window as it is now (after syncNow()).
     QImage screenshot();
+    // A map shown now still waits for tiles it wants.
+    bool isLoadingTiles() const;
 
     // The widget presenting `node`, or nullptr (for tests and tools).
     QWidget* widgetFor(const ui::View& node) const;

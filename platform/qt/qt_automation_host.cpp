@@ -26,6 +26,10 @@ bool QtAutomationHost::screenshot(const std::string& path) {
         file << automation::dumpScreen();
         return static_cast<bool>(file.flush());
     }
+    // A picture of a map shows its tiles: they come from workers, so give them a moment.
+    constexpr double kLongestTileWait = 10;
+    for (double waited = 0; window_.isLoadingTiles() && waited < kLongestTileWait; waited += 0.05)
+        wait(0.05);
     return window_.screenshot().save(QString::fromStdString(path), "PNG");
 }
 

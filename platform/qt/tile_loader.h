@@ -53,6 +53,8 @@ class TileLoader {
     // tiles not in the list are cancelled.
     void want(const std::vector<TileKey>& tiles);
     std::size_t loading() const { return running_.size(); }
+    // Tiles wanted now are still on their way (failed ones do not count).
+    bool isLoading() const { return !wanted_.empty(); }
 
     // A tile arrived in memory.
     std::function<void(const TileKey&)> onLoaded;

@@ -18,7 +18,10 @@ ProgramRun runWendleScript(const QTemporaryDir& dir, const DemoServiceProcess& s
                  {"--script", file, "--data-dir", dir.filePath("data"), "--service-url",
                   QString::fromStdString(service.baseURL()), "--stream-host", "127.0.0.1",
                   "--stream-port", QString::number(service.streamPort()), "--snapshot-port",
-                  QString::number(service.snapshotPort())});
+                  QString::number(service.snapshotPort()), "--directions-url",
+                  QString::fromStdString(service.baseURL()), "--tile-url",
+                  QString::fromStdString(service.baseURL()) + "tiles/{z}/{x}/{y}.png",
+                  "--route-destination", "48.1760,11.6306"});
     EXPECT_TRUE(wendle.waitForFinished(120'000));
     return {wendle.exitCode(), wendle.readAllStandardOutput().toStdString(),
             wendle.readAllStandardError().toStdString()};

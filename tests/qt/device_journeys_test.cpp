@@ -1,0 +1,138 @@
+// A user's journeys through the devices in the real app against the demo service: the
+// device list, a moving device's map with its timed refresh, the route, and the map's
+// picture with its tiles, pin and route.
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <string>
+
+#include "tests/qt/demo_service_process.h"
+#include "tests/qt/wendle_process.h"
+
+namespace {
+
+const std::string kOpenTheList =
+    "tap \"List of Devices\"\n"
+    "wait-for \"screen: DevicesListViewController\" 30\n"
+    "wait-for \"row 0:\" 30\n";
+
+class DeviceJourneys : public ::testing::Test {
+  protected:
+    qt_testing::ProgramRun run(const std::string& script) {
+        return qt_testing::runWendleScript(dir, service, script);
+    }
+
+    QTemporaryDir dir;
+    qt_testing::DemoServiceProcess service;
+};
+
+TEST_F(DeviceJourneys, DemoSeesItsThreeDevices) {
+    const auto result = run(qt_testing::kSignInAsDemo + kOpenTheList + "dump\nquit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The van reports every 10 s; the truck was last seen 7 minutes before the start; the
+    // trailer never.
+    EXPECT_NE(result.out.find("row 0: Delivery Van | Active, \tid: 00:1B:44:11:3A:B7\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("row 1: Service Truck | Seen 4"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(" s, \tid: 00:1B:44:11:3A:C2\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("row 2: Trailer North | Never seen, \tid: 00:1B:44:11:3B:05\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("row 3:"), std::string::npos) << result.out;
+}
+
+TEST_F(DeviceJourneys, SoloSeesOneDevice) {
+    const auto result =
+        run("wait-for \"screen: ViewController\" 30\n"
+            "fill userNameTxtFld \"solo\"\n"
+            "fill passwordTxtFld \"solo\"\n"
+            "tap \"Sign In\"\n"
+            "wait-for \"screen: MainMenuViewController\" 30\n" +
+            kOpenTheList + "dump\nquit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("row 0: Family Car | Seen 2 days ago, \tid: 00:1B:44:12:07:9E\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("row 1:"), std::string::npos) << result.out;
+}
+
+TEST_F(DeviceJourneys, TheMovingVanMovesOnItsMapAfterATimedRefresh) {
+    // The user turned "Auto Update" on before.
+    QDir().mkpath(dir.filePath("data"));
+    QFile settings(dir.filePath("data/settings.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[General]\nisAutoUpdate=true\n");
+    settings.close();
+    // The first answer recentres the map on the located van; the timed refresh 30 s later
+    // moves it again, along its street.
+    const auto result = run(qt_testing::kSignInAsDemo + kOpenTheList +
+                            "tap-row 0\n"
+                            "wait-for \"screen: iMapViewController\" 30\n"
+                            "wait-for \"callout: GPS Fix\" 30\n"
+                            "wait-for \"Serial: WDL7730021A\tSeen\" 30\n"
+                            "dump\n"
+                            "wait-for-change \"map:\" 45\n"
+                            "wait-for \"Serial: WDL7730021A\tSeen\" 30\n"
+                            "dump\n"
+                            "quit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    const auto first = result.out.find("map: ");
+    const auto second = result.out.find("map: ", first + 1);
+    ASSERT_NE(second, std::string::npos) << result.out;
+    const auto line = [&](std::size_t at) {
+        return result.out.substr(at, result.out.find('\n', at) - at);
+    };
+    EXPECT_NE(line(first), line(second));
+    EXPECT_NE(line(second).find("span 0.2000,0.2000 pins 1"), std::string::npos) << line(second);
+}
+
+// Counts the pixels of `image` that `matches`.
+template <class Match>
+int countPixels(const QImage& image, Match matches) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (matches(image.pixelColor(x, y)))
+                ++count;
+    return count;
+}
+
+TEST_F(DeviceJourneys, TheRouteButtonDrawsTheRouteOverTilesAndPin) {
+    const QString picture = dir.filePath("map.png");
+    const auto result = run(qt_testing::kSignInAsDemo + kOpenTheList +
+                            "tap-row 0\n"
+                            "wait-for \"screen: iMapViewController\" 30\n"
+                            "wait-for \"Serial: WDL7730021A\tSeen\" 30\n"
+                            "tap \"R\"\n"
+                            "wait-for-change \"route 0\" 30\n"
+                            "dump\n"
+                            // Give the tiles of the shown region the time to arrive.
+                            "wait 3\n"
+                            "screenshot " +
+                            picture.toStdString() + "\nquit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    EXPECT_EQ(result.out.find(" route 0\n"), std::string::npos) << result.out;
+
+    QImage image(picture);
+    ASSERT_FALSE(image.isNull());
+    // Tiles: the street grid draws more than a few colours.
+    EXPECT_GT(countPixels(image, [](QColor c) { return c.red() > 200 && c.green() > 200; }), 1000);
+    // The green pin.
+    EXPECT_GT(
+        countPixels(image,
+                    [](QColor c) { return c.green() > c.red() + 60 && c.green() > c.blue() + 60; }),
+        20);
+    // The blue route line at half opacity.
+    EXPECT_GT(
+        countPixels(image,
+                    [](QColor c) { return c.blue() > c.red() + 60 && c.blue() > c.green() + 40; }),
+        100);
+}
+
+}  // namespace
