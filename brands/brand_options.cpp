@@ -85,6 +85,11 @@ std::optional<std::string> tileTemplate(BrandOptions& options, const std::string
     for (const char* part : {"{z}", "{x}", "{y}"})
         if (!web || value.find(part) == std::string::npos)
             return "needs an http or https URL with {z}, {x} and {y}";
+    // Another source's tiles do not carry OpenStreetMap's credit; --tile-attribution gives
+    // theirs.
+    const BrandOptions defaults;
+    if (value != defaults.tileURLTemplate && options.tileAttribution == defaults.tileAttribution)
+        options.tileAttribution.clear();
     options.tileURLTemplate = value;
     return std::nullopt;
 }

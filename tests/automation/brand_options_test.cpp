@@ -168,6 +168,13 @@ TEST(BrandOptionsRuntimeTest, TheQtProgramTakesAWebTileTemplateAndItsCredit) {
             EXPECT_EQ(std::get<BrandOptions>(parsed).tileAttribution, "Demo");
         }
     }
+    // Other tiles than OpenStreetMap's are not credited to it, in either order of options.
+    auto uncredited =
+        std::get<BrandOptions>(parse(ProgramRuntime::Qt, {"--tile-url", templates[0].first}));
+    EXPECT_EQ(uncredited.tileAttribution, "");
+    auto creditedFirst = std::get<BrandOptions>(parse(
+        ProgramRuntime::Qt, {"--tile-attribution", "Demo", "--tile-url", templates[0].first}));
+    EXPECT_EQ(creditedFirst.tileAttribution, "Demo");
     EXPECT_TRUE(std::holds_alternative<std::string>(
         parse(ProgramRuntime::Headless, {"--tile-url", "http://127.0.0.1/{z}/{x}/{y}.png"})));
     const std::string help = brandUsage("wendle", wendleBrand(), ProgramRuntime::Qt);
