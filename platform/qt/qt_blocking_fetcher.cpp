@@ -6,11 +6,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "platform/qt/network_errors.h"
 #include "platform/url_masking.h"
@@ -20,6 +24,18 @@ namespace {
 
 // Longer limits are cut to this (about 24 days), which a QTimer still takes.
 constexpr double kLongestLimit = 2e6;
+
+// An eventfd, closed when it goes.
+struct WakeFd {
+    WakeFd() : fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~WakeFd() {
+        if (fd >= 0)
+            close(fd);
+    }
+    WakeFd(const WakeFd&) = delete;
+    WakeFd& operator=(const WakeFd&) = delete;
+    const int fd;
+};
 
 FetchResult failed(URLError error, const std::string& url) {
     error.failingURL = maskPassword(url);
@@ -57,11 +73,15 @@ FetchResult QtBlockingFetcher::fetch(WorkerContext& job, const FetchRequest& req
             qrequest.setRawHeader(QByteArray::fromStdString(name),
                                   QByteArray::fromStdString(value));
 
-        // Runs on the cancelling thread: only a queued call reaches the loop safely.
-        WakeUp wake = job.onCancel([&loop] {
-            QMetaObject::invokeMethod(
-                &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-        });
+        // The cancel comes on another thread: it only writes to an eventfd this thread's
+        // loop watches, a hand-over ThreadSanitizer can follow (Qt's own event queue it
+        // cannot see).
+        WakeFd cancelled;
+        if (cancelled.fd < 0)
+            return failed({-1, "Cannot wait for the answer."}, request.url);
+        QSocketNotifier cancelNotifier(cancelled.fd, QSocketNotifier::Read);
+        QObject::connect(&cancelNotifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+        WakeUp wake = job.onCancel([fd = cancelled.fd] { eventfd_write(fd, 1); });
         QTimer deadline;
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
