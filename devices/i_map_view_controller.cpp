@@ -29,8 +29,8 @@ const std::string kPinIdentifier = "currentloc";
 // alive while its request runs, so an answer that comes after the user left the screen
 // still updates the record the list shows; the map work goes to the screen only while the
 // screen exists.
-class DeviceLocationRequest : public service::RequestSlotClient,
-                              public std::enable_shared_from_this<DeviceLocationRequest> {
+class DeviceLocationRequest final : public service::RequestSlotClient,
+                                    public std::enable_shared_from_this<DeviceLocationRequest> {
   public:
     DeviceLocationRequest(std::shared_ptr<Device> device,
                           std::weak_ptr<platform::ui::ViewController> screen)
