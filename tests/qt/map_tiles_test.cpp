@@ -265,13 +265,15 @@ TEST(QtMapTileMemory, TheLeastRecentlyUsedTileGoesFirst) {
 class GatedFetcher : public platform::BlockingFetcher {
   public:
     FetchResult fetch(WorkerContext& job, const FetchRequest& request) override {
-        std::unique_lock lock(mutex_);
-        started_.push_back(request.url);
-        most_ = std::max(most_, ++inside_);
+        // Registered before the lock is taken and ended after it is let go: the wake-up runs
+        // under the job's lock and takes ours, so ours never waits on the job's.
         platform::WakeUp wake = job.onCancel([this] {
             std::lock_guard inner(mutex_);
             changed_.notify_all();
         });
+        std::unique_lock lock(mutex_);
+        started_.push_back(request.url);
+        most_ = std::max(most_, ++inside_);
         changed_.wait(lock, [&] { return job.isCancelled() || open_.contains(request.url); });
         --inside_;
         FetchResult result;
