@@ -9,6 +9,7 @@ namespace platform {
 namespace {
 Environment* current = nullptr;
 std::atomic<BlockingFetcher*> fetcher{nullptr};
+std::atomic<StreamSockets*> sockets{nullptr};
 }  // namespace
 
 Environment& env() {
@@ -23,10 +24,15 @@ void setEnvironment(Environment* environment) {
         adoptMainThread();
     current = environment;
     fetcher.store(environment != nullptr ? environment->fetcher : nullptr);
+    sockets.store(environment != nullptr ? environment->sockets : nullptr);
 }
 
 BlockingFetcher* installedFetcher() {
     return fetcher.load();
+}
+
+StreamSockets* installedSockets() {
+    return sockets.load();
 }
 
 void log(std::string_view line) {

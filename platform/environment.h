@@ -10,6 +10,7 @@
 #include "platform/push.h"
 #include "platform/run_loop.h"
 #include "platform/stores.h"
+#include "platform/stream_socket.h"
 #include "platform/url_connection.h"
 #include "platform/worker.h"
 
@@ -25,6 +26,7 @@ struct Environment {
     LogSink* log = nullptr;
     Workers* workers = nullptr;
     BlockingFetcher* fetcher = nullptr;  // called from workers
+    StreamSockets* sockets = nullptr;    // called from workers
     DeviceInfo device;
     std::filesystem::path documentsDirectory;
 };
@@ -37,5 +39,7 @@ void setEnvironment(Environment* environment);
 // For workers' bodies, which must not call env(). A runtime keeps its fetcher alive until
 // its workers have ended.
 BlockingFetcher* installedFetcher();
+// Any thread: the installed environment's sockets, like installedFetcher().
+StreamSockets* installedSockets();
 
 }  // namespace platform

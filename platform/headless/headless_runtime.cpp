@@ -26,6 +26,7 @@ HeadlessRuntime::HeadlessRuntime(RuntimeOptions options) {
     environment_.log = &log_;
     environment_.workers = &workers_;
     environment_.fetcher = &fetcher_;
+    environment_.sockets = &sockets_;
     environment_.documentsDirectory = makeTemporaryDirectory();
     environment_.device = makeDeviceInfo(options.tablet, settings_);
     setEnvironment(&environment_);

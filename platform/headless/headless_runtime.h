@@ -16,6 +16,7 @@
 #include "platform/headless/recording_push_service.h"
 #include "platform/headless/scripted_fetcher.h"
 #include "platform/headless/scripted_network.h"
+#include "platform/headless/scripted_sockets.h"
 #include "platform/headless/settable_reachability.h"
 #include "platform/headless/virtual_run_loop.h"
 
@@ -35,6 +36,7 @@ class HeadlessRuntime {
     VirtualRunLoop& runLoop() { return runLoop_; }
     ScriptedNetwork& network() { return network_; }
     ScriptedFetcher& fetcher() { return fetcher_; }
+    ScriptedSockets& sockets() { return sockets_; }
     MemorySettingsStore& settings() { return settings_; }
     MemorySecureStore& secureStore() { return secureStore_; }
     SettableReachability& reachability() { return reachability_; }
@@ -55,6 +57,7 @@ class HeadlessRuntime {
     LockstepWorkers workers_{runLoop_};
     ScriptedNetwork network_{runLoop_};
     ScriptedFetcher fetcher_{network_, runLoop_};  // workers end before it goes
+    ScriptedSockets sockets_{runLoop_};            // likewise
     MemorySettingsStore settings_;
     MemorySecureStore secureStore_;
     SettableReachability reachability_;
