@@ -35,6 +35,7 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
     environment_.log = &log_;
     environment_.workers = &workers_;
     environment_.fetcher = &fetcher_;
+    environment_.sockets = &sockets_;
     environment_.documentsDirectory = makeDocumentsDirectory(options.dataDirectory);
     setEnvironment(&environment_);
     tiles::setTileSource({options.tileURLTemplate, options.tileAttribution,

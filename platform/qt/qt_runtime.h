@@ -11,6 +11,7 @@
 
 #include "platform/environment.h"
 #include "platform/qt/keychain_secure_store.h"
+#include "platform/qt/posix_stream_sockets.h"
 #include "platform/qt/qt_blocking_fetcher.h"
 #include "platform/qt/qt_network.h"
 #include "platform/qt/qt_push_service.h"
@@ -54,6 +55,7 @@ class QtRuntime {
     StreamLog log_;
     QtRunLoop runLoop_;
     QtBlockingFetcher fetcher_;            // outlives the workers that call it
+    PosixStreamSockets sockets_;           // likewise
     ThreadPoolWorkers workers_{runLoop_};  // joined before the run loop goes
     QtNetwork network_;
     QtSettingsStore settings_;
