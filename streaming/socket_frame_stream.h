@@ -1,0 +1,83 @@
+#pragma once
+// The socket stream of the live stream screen: one TCP connection to the stream server that
+// sends the request packet once, then reads frame packets and hands each camera's picture
+// to its slot.
+//
+// The reads and their pauses block, so they run on a worker of the stream's own scope,
+// paced as the server expects: 20 ms before each prefix attempt and 200 ms more after an
+// empty one (up to 50), up to 100 payload attempts with 20 ms after an empty one, 20 ms
+// after an incomplete frame, 50 ms per camera without a picture after a complete one, and
+// one frame per readable event. Pictures are decoded on the worker (SlotDecoder) and posted
+// with everything the screen sees: the overlay, the statistics and the camera slots are
+// only touched on the main thread.
+//
+// Session: process-wide, one at a time. The stream that opened last owns it; opening one
+// ends the socket of an earlier one still open (its slots are left alone, the new screen
+// resets them), so no earlier stream delivers into the new session.
+//
+// Visibility: the worker cannot ask the screen, so the screen says when it stops being
+// visible (screenNoLongerVisible()); the worker then closes the session at the end of its
+// next readable event, as it would on finding the screen hidden there.
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "platform/scope.h"
+#include "platform/worker.h"
+#include "streaming/stream_statistics.h"
+
+namespace streaming {
+
+// The stream screen's side, called on the main thread only.
+class SocketFrameStreamClient {
+  public:
+    // Shows the progress overlay with `text` ("Connecting to Server", "Sending..").
+    virtual void showProgress(const std::string& text) = 0;
+    // Ends the progress overlay with `text` ("Receiving..", "Connection Error!"); once the
+    // overlay is gone, later calls show nothing.
+    virtual void endProgress(const std::string& text) = 0;
+    // The figures the stream writes: its moments and byte counters, `frames_repeated` and
+    // the picture counts through the camera slots.
+    virtual StreamStatistics& streamStatistics() = 0;
+
+  protected:
+    ~SocketFrameStreamClient() = default;
+};
+
+class SocketFrameStream {
+  public:
+    // How long a connect may take before it counts as an error.
+    static constexpr double kConnectTimeoutSeconds = 60;
+
+    explicit SocketFrameStream(SocketFrameStreamClient& client);
+    // Closes the session if it is still open: the worker ends and the slots empty.
+    ~SocketFrameStream();
+    SocketFrameStream(const SocketFrameStream&) = delete;
+    SocketFrameStream& operator=(const SocketFrameStream&) = delete;
+
+    // Opens the session to `host` and `port` for the device `serial`: shows "Connecting to
+    // Server", sets `timer_before_connect` and starts the reader. The camera slots must
+    // have been reset by the screen (initStreamingVars).
+    void startSocketsStreaming(const std::string& host, int port, const std::string& serial);
+    // Ends the reader and empties the camera slots.
+    void closeStreams();
+    // The screen left: the session closes at the end of the next readable event.
+    void screenNoLongerVisible();
+
+    // Whether this stream's reader is running (from the start until the session closes or
+    // a later session takes over).
+    bool isOpen() const { return worker_ != 0; }
+
+  private:
+    struct Reader;
+    // Ends the reader only; the slots are left as they are.
+    void endReader();
+
+    SocketFrameStreamClient& client_;
+    std::shared_ptr<std::atomic<bool>> hidden_;
+    platform::WorkerId worker_ = 0;
+    platform::Scope scope_;
+};
+
+}  // namespace streaming

@@ -1,0 +1,364 @@
+// The socket frame stream on the headless runtime: the request, the overlay and the
+// statistics, frames paced in virtual time, refused prefixes, split frames, a stream out of
+// step, a broken or ended connection, the screen leaving, the owner going mid-read and a
+// later session taking over.
+
+#include "streaming/socket_frame_stream.h"
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_runtime.h"
+#include "streaming/camera_slots.h"
+#include "streaming/frame_protocol.h"
+
+namespace streaming {
+namespace {
+
+using platform::ConnectOutcome;
+using Sockets = platform::headless::ScriptedSockets;
+
+const std::string kHost = "stream.test";
+constexpr int kPort = 8080;
+
+// A grey square `side` pixels wide, as a JPEG.
+std::string jpeg(int side) {
+    std::vector<unsigned char> rgb(std::size_t(side) * side * 3, 0x80);
+    tjhandle encoder = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int failed = tjCompress2(encoder, rgb.data(), side, side * 3, side, TJPF_RGB, &out, &size,
+                                   TJSAMP_444, 90, 0);
+    std::string bytes = failed ? std::string() : std::string(reinterpret_cast<char*>(out), size);
+    tjFree(out);
+    tjDestroy(encoder);
+    return bytes;
+}
+
+std::string prefix(std::int32_t length) {
+    const FramePrefix bytes = framePrefix(length);
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// A frame packet: `header` filled up to 200 bytes, then `pictures` back to back.
+std::string packet(std::string header, const std::string& pictures = {}) {
+    header.resize(kTextBlockSize, '\0');
+    const std::string payload = header + pictures;
+    return prefix(static_cast<std::int32_t>(payload.size())) + payload;
+}
+
+// A frame with a picture for each camera given; the others are absent from the header.
+std::string frame(const std::array<std::string, kCameraCount>& pictures) {
+    std::string header = "/recstream4Jpegs?";
+    std::string bytes;
+    for (int camera = 0; camera < kCameraCount; ++camera) {
+        if (pictures[camera].empty())
+            continue;
+        header +=
+            "l" + std::to_string(camera) + "=" + std::to_string(pictures[camera].size()) + "&";
+        bytes += pictures[camera];
+    }
+    return packet(header, bytes);
+}
+
+const std::string kSilentHeader = "/recstream4Jpegs?l0=0&l1=0&l2=0&l3=0&";
+
+class RecordingClient final : public SocketFrameStreamClient {
+  public:
+    void showProgress(const std::string& text) override { overlay.push_back("show " + text); }
+    void endProgress(const std::string& text) override { overlay.push_back("end " + text); }
+    StreamStatistics& streamStatistics() override { return statistics; }
+
+    std::vector<std::string> overlay;
+    StreamStatistics statistics;
+};
+
+class SocketFrameStreamTest : public ::testing::Test {
+  protected:
+    void SetUp() override { cameraSlots().initStreamingVars(); }
+    void TearDown() override {
+        stream.reset();
+        cameraSlots().closeStreams();
+    }
+
+    void play(std::vector<Sockets::Step> steps, ConnectOutcome connect = ConnectOutcome::Connected,
+              double connectDelay = 0) {
+        runtime.sockets().script(
+            kHost, kPort, {.connect = connect, .connectDelay = connectDelay, .steps = steps});
+    }
+    void start(const std::string& serial = "ABC") {
+        started = runtime.runLoop().now();
+        stream->startSocketsStreaming(kHost, kPort, serial);
+    }
+    // Moves the clock to `seconds` after the start.
+    void advanceTo(double seconds) { runtime.advance(started + seconds - runtime.runLoop().now()); }
+    bool hasPicture(int camera) const {
+        return cameraSlots().currentImage(camera).decoded() != nullptr;
+    }
+
+    platform::headless::HeadlessRuntime runtime;
+    RecordingClient client;
+    std::unique_ptr<SocketFrameStream> stream = std::make_unique<SocketFrameStream>(client);
+    double started = 0;
+};
+
+TEST_F(SocketFrameStreamTest, SendsTheRequestOnceAndReportsTheSessionsMoments) {
+    play({Sockets::bytes(frame({jpeg(8), "", "", ""})),
+          Sockets::bytes(frame({jpeg(16), "", "", ""}))},
+         ConnectOutcome::Connected, 0.5);
+    start("ABC");
+    advanceTo(5);
+
+    const auto connections = runtime.sockets().connections();
+    ASSERT_EQ(connections.size(), 1u);
+    const std::string text = "/getstream4Jpegs?deviceid=ABC&idx=0&ver=iPhone09Beta";
+    ASSERT_EQ(text.size(), 52u);
+    EXPECT_EQ(connections[0].written,
+              std::string("\x00\x00\x00\x00\x49\x8F\x3A\xC0\x00\x00\x00\xC8", 12) + text +
+                  std::string(148, '\0'));
+    EXPECT_FALSE(connections[0].closedAt);
+
+    // "Receiving.." comes with the first prefix only: the next one follows a picture.
+    EXPECT_EQ(client.overlay, (std::vector<std::string>{"show Connecting to Server",
+                                                        "show Sending..", "end Receiving.."}));
+    const StreamStatistics& s = client.statistics;
+    EXPECT_NE(s.timer_before_connect, 0);
+    EXPECT_NEAR(s.timer_after_connect_before_receive - s.timer_before_connect, 500, 1);
+    EXPECT_NEAR(s.timer_after_handshake - s.timer_before_connect, 520, 1);
+    EXPECT_NEAR(s.timer_after_successful_frame_received - s.timer_before_connect, 520, 1);
+    EXPECT_EQ(s.frames_successful, 2);
+    EXPECT_EQ(s.bytes_error, 0);
+    EXPECT_TRUE(stream->isOpen());
+}
+
+TEST_F(SocketFrameStreamTest, FrameWithCamerasOneAndThreePausesForTheTwoSilentOnes) {
+    const std::string one = jpeg(8), three = jpeg(16), two = jpeg(24);
+    const std::string first = frame({one, "", three, ""});
+    const std::string second = frame({"", two, "", ""});
+    play({Sockets::bytes(first), Sockets::bytes(second)});
+    start();
+
+    advanceTo(0.021);
+    EXPECT_TRUE(hasPicture(0));
+    EXPECT_TRUE(hasPicture(2));
+    EXPECT_EQ(cameraSlots().lastImageLength(0), static_cast<std::int32_t>(one.size()));
+    EXPECT_EQ(cameraSlots().lastImageLength(2), static_cast<std::int32_t>(three.size()));
+    EXPECT_EQ(cameraSlots().silenceCount(1), 1);
+    EXPECT_EQ(cameraSlots().silenceCount(3), 1);
+    EXPECT_EQ(cameraSlots().silenceCount(0), 0);
+    EXPECT_EQ(client.statistics.bytes_read, static_cast<std::int64_t>(first.size()));
+
+    // 100 ms for the two silent cameras, then 20 ms before the next prefix.
+    advanceTo(0.139);
+    EXPECT_FALSE(hasPicture(1));
+    advanceTo(0.141);
+    EXPECT_TRUE(hasPicture(1));
+    EXPECT_EQ(cameraSlots().silenceCount(3), 2);
+    EXPECT_EQ(client.statistics.bytes_read,
+              static_cast<std::int64_t>(first.size() + second.size()));
+}
+
+TEST_F(SocketFrameStreamTest, FrameWithAllLengthsZeroSilencesEveryCameraAndPauses200ms) {
+    play({Sockets::bytes(packet(kSilentHeader)), Sockets::bytes(frame({jpeg(8), "", "", ""}))});
+    start();
+
+    advanceTo(0.021);
+    for (int camera = 0; camera < kCameraCount; ++camera)
+        EXPECT_EQ(cameraSlots().silenceCount(camera), 1) << camera;
+    advanceTo(0.239);
+    EXPECT_FALSE(hasPicture(0));
+    advanceTo(0.241);
+    EXPECT_TRUE(hasPicture(0));
+    EXPECT_EQ(client.statistics.bytes_error, 0);
+}
+
+TEST_F(SocketFrameStreamTest, FrameLengthsOutsideTheRangeAreRefused) {
+    struct Case {
+        std::int32_t length;
+        bool accepted;
+    };
+    const Case cases[] = {{199, false}, {200, true}, {299'999, true}, {300'000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        stream = std::make_unique<SocketFrameStream>(client);
+        client.statistics.reset();
+        client.overlay.clear();
+        cameraSlots().initStreamingVars();
+        std::string bytes = prefix(c.length);
+        if (c.accepted) {
+            std::string payload = kSilentHeader;
+            payload.resize(static_cast<std::size_t>(c.length), '\0');
+            bytes += payload;
+        }
+        play({Sockets::bytes(bytes)});
+        start();
+        advanceTo(1);
+
+        EXPECT_EQ(client.statistics.bytes_read, static_cast<std::int64_t>(bytes.size()));
+        EXPECT_EQ(client.statistics.bytes_error, c.accepted ? 0 : 12);
+        EXPECT_EQ(cameraSlots().silenceCount(0), c.accepted ? 1 : 0);
+        // The magic was right either way: the server answered.
+        EXPECT_NE(client.statistics.timer_after_handshake, 0);
+        EXPECT_EQ(client.overlay.back(), "end Receiving..");
+    }
+}
+
+TEST_F(SocketFrameStreamTest, FrameSplitAcrossReadsAndEventsCountsEachByteOnce) {
+    const std::string bytes = frame({"", jpeg(16), "", ""});
+    // The prefix in three pieces, the payload in pieces of 3 bytes: more than one event's
+    // 100 attempts can take.
+    std::vector<Sockets::Step> steps;
+    for (std::size_t at = 0; at < kPrefixSize; at += 4)
+        steps.push_back(Sockets::bytes(bytes.substr(at, 4)));
+    for (std::size_t at = kPrefixSize; at < bytes.size(); at += 3)
+        steps.push_back(Sockets::bytes(bytes.substr(at, 3)));
+    ASSERT_GT(steps.size(), 3u + 100u);
+    play(steps);
+    start();
+
+    // Three prefix attempts, 20 ms before each, then 100 payload pieces; the counters go out
+    // as the event ends.
+    advanceTo(0.059);
+    EXPECT_EQ(client.statistics.bytes_read, 0);
+    advanceTo(0.061);
+    EXPECT_EQ(client.statistics.bytes_read, 12 + 300);
+    EXPECT_FALSE(hasPicture(1));
+
+    advanceTo(1);
+    EXPECT_TRUE(hasPicture(1));
+    EXPECT_EQ(client.statistics.bytes_read, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(client.statistics.bytes_error, 0);
+}
+
+TEST_F(SocketFrameStreamTest, BadMagicLeavesTheStreamOutOfStepUntilAPrefixLinesUp) {
+    const std::string first = frame({jpeg(8), "", "", ""});
+    // 5 stray bytes, then a frame that ends on a 12-byte step, so the frame after it lines up.
+    std::string lost = kSilentHeader;
+    lost.resize(211, '\0');
+    const std::string strayAll = "12345" + prefix(211) + lost;
+    ASSERT_EQ(strayAll.size() % kPrefixSize, 0u);
+    const std::string last = frame({"", jpeg(16), "", ""});
+    play({Sockets::bytes(first), Sockets::bytes(strayAll), Sockets::bytes(last)});
+    start();
+    advanceTo(10);
+
+    EXPECT_TRUE(hasPicture(1));
+    // The lost frame was never parsed: its silences are missing.
+    EXPECT_EQ(cameraSlots().silenceCount(2), 2);
+    EXPECT_EQ(client.statistics.bytes_error, static_cast<std::int64_t>(strayAll.size()));
+    EXPECT_EQ(client.statistics.bytes_read,
+              static_cast<std::int64_t>(first.size() + strayAll.size() + last.size()));
+}
+
+TEST_F(SocketFrameStreamTest, BrokenConnectionShowsThePlaceholderEverywhereAndEndedOneDoesNot) {
+    struct Case {
+        const char* name;
+        ConnectOutcome connect;
+        std::vector<Sockets::Step> steps;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"refused", ConnectOutcome::Refused, {}, true},
+        {"error after a frame",
+         ConnectOutcome::Connected,
+         {Sockets::bytes(frame({jpeg(8), "", "", ""})), Sockets::error(1)},
+         true},
+        {"end after a frame",
+         ConnectOutcome::Connected,
+         {Sockets::bytes(frame({jpeg(8), "", "", ""})), Sockets::end(1)},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stream = std::make_unique<SocketFrameStream>(client);
+        client.statistics.reset();
+        client.overlay.clear();
+        cameraSlots().initStreamingVars();
+        runtime.sockets().clearConnections();
+        play(c.steps, c.connect);
+        start();
+        advanceTo(0.5);
+        const std::int64_t handshakeBefore = client.statistics.timer_after_handshake;
+        advanceTo(5);
+
+        for (int camera = 0; camera < kCameraCount; ++camera)
+            EXPECT_EQ(cameraSlots().currentImage(camera).isPlaceholder(), c.broken) << camera;
+        EXPECT_EQ(client.overlay.back() == "end Connection Error!", c.broken);
+        EXPECT_NE(client.statistics.timer_after_handshake, 0);
+        if (handshakeBefore != 0) {
+            EXPECT_EQ(client.statistics.timer_after_handshake, handshakeBefore);
+        }
+        // A broken read side is gone; an ended one stays until the session closes.
+        EXPECT_EQ(runtime.sockets().connections().back().closedAt.has_value(),
+                  c.broken && c.connect == ConnectOutcome::Connected);
+    }
+}
+
+TEST_F(SocketFrameStreamTest, ScreenNoLongerVisibleClosesAtTheEndOfTheNextReadableEvent) {
+    play({Sockets::bytes(frame({jpeg(8), "", "", ""})),
+          Sockets::bytes(frame({jpeg(16), "", "", ""}), 1)});
+    start();
+    advanceTo(0.5);
+    stream->screenNoLongerVisible();
+
+    // The next frame comes at 1 s: 20 ms before its prefix, then 150 ms for the three silent
+    // cameras.
+    advanceTo(1.169);
+    EXPECT_TRUE(stream->isOpen());
+    EXPECT_TRUE(cameraSlots().placeholderLoaded());
+    EXPECT_FALSE(runtime.sockets().connections().back().closedAt);
+    advanceTo(1.171);
+    EXPECT_FALSE(stream->isOpen());
+    EXPECT_FALSE(cameraSlots().placeholderLoaded());
+    EXPECT_TRUE(cameraSlots().currentImage(0).empty());
+    const auto closedAt = runtime.sockets().connections().back().closedAt;
+    ASSERT_TRUE(closedAt);
+    EXPECT_NEAR(*closedAt - started, 1.17, 1e-6);
+}
+
+TEST_F(SocketFrameStreamTest, DestroyingTheOwnerMidReadEndsTheReader) {
+    const std::string bytes = frame({jpeg(8), "", "", ""});
+    play({Sockets::bytes(bytes.substr(0, 100)), Sockets::bytes(bytes.substr(100), 5)});
+    start();
+    advanceTo(1);
+    const StreamStatistics before = client.statistics;
+
+    stream.reset();
+    advanceTo(10);
+
+    EXPECT_TRUE(runtime.sockets().connections().back().closedAt);
+    EXPECT_EQ(client.statistics.bytes_read, before.bytes_read);
+    EXPECT_EQ(client.statistics.frames_successful, 0);
+    EXPECT_FALSE(cameraSlots().placeholderLoaded());
+}
+
+TEST_F(SocketFrameStreamTest, OpeningASessionEndsTheEarlierOnesSocket) {
+    play({Sockets::bytes(frame({jpeg(8), "", "", ""}))});
+    start();
+    advanceTo(1);
+
+    RecordingClient laterClient;
+    SocketFrameStream later(laterClient);
+    later.startSocketsStreaming(kHost, kPort, "DEF");
+    advanceTo(2);
+
+    const auto connections = runtime.sockets().connections();
+    ASSERT_EQ(connections.size(), 2u);
+    EXPECT_TRUE(connections[0].closedAt);
+    EXPECT_FALSE(connections[1].closedAt);
+    EXPECT_FALSE(stream->isOpen());
+    EXPECT_TRUE(later.isOpen());
+    // The slots are the new session's now.
+    EXPECT_TRUE(cameraSlots().placeholderLoaded());
+    EXPECT_NE(laterClient.statistics.timer_after_handshake, 0);
+    later.closeStreams();
+}
+
+}  // namespace
+}  // namespace streaming
