@@ -25,6 +25,10 @@ enum class StreamEvent {
     Cancelled,       // the job was cancelled
 };
 
+// Short names for log lines: "connected", "refused", ...; "bytes", "end", ...
+const char* nameOf(ConnectOutcome outcome);
+const char* nameOf(StreamEvent event);
+
 class StreamSocket {
   public:
     virtual ~StreamSocket() = default;

@@ -18,38 +18,6 @@ namespace {
 
 using Script = ScriptedSockets::Script;
 
-const char* nameOf(ConnectOutcome outcome) {
-    switch (outcome) {
-        case ConnectOutcome::Connected:
-            return "connected";
-        case ConnectOutcome::Refused:
-            return "refused";
-        case ConnectOutcome::TimedOut:
-            return "timed out";
-        case ConnectOutcome::UnknownHost:
-            return "unknown host";
-        case ConnectOutcome::Failed:
-            return "failed";
-        case ConnectOutcome::Cancelled:
-            return "cancelled";
-    }
-    return "?";
-}
-
-const char* nameOf(StreamEvent event) {
-    switch (event) {
-        case StreamEvent::BytesAvailable:
-            return "bytes";
-        case StreamEvent::End:
-            return "end";
-        case StreamEvent::Error:
-            return "error";
-        case StreamEvent::Cancelled:
-            return "cancelled";
-    }
-    return "?";
-}
-
 class ScriptedSocketsTest : public ::testing::Test {
   protected:
     // Notes "<virtual time> <text>". Written by the job while the main thread waits for

@@ -181,37 +181,6 @@ class QtStreamSocketTest : public ::testing::Test {
         return transcript;
     }
 
-    static const char* nameOf(ConnectOutcome outcome) {
-        switch (outcome) {
-            case ConnectOutcome::Connected:
-                return "connected";
-            case ConnectOutcome::Refused:
-                return "refused";
-            case ConnectOutcome::TimedOut:
-                return "timed out";
-            case ConnectOutcome::UnknownHost:
-                return "unknown host";
-            case ConnectOutcome::Failed:
-                return "failed";
-            case ConnectOutcome::Cancelled:
-                return "cancelled";
-        }
-        return "?";
-    }
-    static const char* nameOf(StreamEvent event) {
-        switch (event) {
-            case StreamEvent::BytesAvailable:
-                return "bytes";
-            case StreamEvent::End:
-                return "end";
-            case StreamEvent::Error:
-                return "error";
-            case StreamEvent::Cancelled:
-                return "cancelled";
-        }
-        return "?";
-    }
-
     platform::qt::QtRunLoop loop;
     platform::qt::PosixStreamSockets sockets;
     std::unique_ptr<platform::qt::ThreadPoolWorkers> workers =
