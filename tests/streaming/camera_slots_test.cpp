@@ -5,7 +5,6 @@
 #include "streaming/camera_slots.h"
 
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "platform/main_thread.h"
 #include "platform/scope.h"
 #include "platform/ui/view.h"
+#include "tests/support/test_pictures.h"
 
 namespace streaming {
 namespace {
@@ -28,19 +28,7 @@ Shared picture(int width = 2, int height = 2) {
         width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 255));
 }
 
-// A grey square `side` pixels wide, as a JPEG.
-std::string jpeg(int side) {
-    std::vector<unsigned char> rgb(std::size_t(side) * side * 3, 0x80);
-    tjhandle encoder = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const int failed = tjCompress2(encoder, rgb.data(), side, side * 3, side, TJPF_RGB, &out, &size,
-                                   TJSAMP_444, 90, 0);
-    std::string bytes = failed ? std::string() : std::string(reinterpret_cast<char*>(out), size);
-    tjFree(out);
-    tjDestroy(encoder);
-    return bytes;
-}
+using testing_support::greyJpeg;
 
 class CameraSlotsTest : public ::testing::Test {
   protected:
@@ -267,7 +255,7 @@ TEST_F(CameraSlotsTest, ShowingAnImageReplacesWhateverTheViewShowed) {
 }
 
 TEST_F(CameraSlotsTest, AWorkersDecoderDecodesOnlyWhatTheSlotsTakeAndStaysInStep) {
-    const std::string small = jpeg(8), large = jpeg(16);
+    const std::string small = greyJpeg(8), large = greyJpeg(16);
     ASSERT_FALSE(small.empty());
     ASSERT_NE(small.size(), large.size());
     const std::string broken = large.substr(0, large.size() / 2);

@@ -6,7 +6,6 @@
 #include "streaming/snapshot_polling.h"
 
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +14,7 @@
 
 #include "platform/headless/headless_runtime.h"
 #include "platform/scope.h"
+#include "tests/support/test_pictures.h"
 
 namespace streaming {
 namespace {
@@ -22,19 +22,7 @@ namespace {
 using Outcome = platform::headless::ScriptedNetwork::Outcome;
 using Reply = platform::headless::ScriptedNetwork::Reply;
 
-// A grey square `side` pixels wide, as a JPEG.
-std::string jpeg(int side) {
-    std::vector<unsigned char> rgb(std::size_t(side) * side * 3, 0x80);
-    tjhandle encoder = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const int failed = tjCompress2(encoder, rgb.data(), side, side * 3, side, TJPF_RGB, &out, &size,
-                                   TJSAMP_444, 90, 0);
-    std::string bytes = failed ? std::string() : std::string(reinterpret_cast<char*>(out), size);
-    tjFree(out);
-    tjDestroy(encoder);
-    return bytes;
-}
+using testing_support::greyJpeg;
 
 constexpr double kFetchDelay = 0.05;
 constexpr double kTolerance = 1e-9;
@@ -44,7 +32,7 @@ class SnapshotPollingTest : public ::testing::Test, public SnapshotPollingClient
     void SetUp() override {
         slots.initStreamingVars();
         for (int side : {8, 16, 24, 32, 40, 48, 56, 64})
-            pictures.push_back(jpeg(side));
+            pictures.push_back(greyJpeg(side));
         for (std::size_t i = 1; i < pictures.size(); ++i)
             ASSERT_NE(pictures[i].size(), pictures[i - 1].size());
     }

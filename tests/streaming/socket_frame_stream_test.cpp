@@ -6,7 +6,6 @@
 #include "streaming/socket_frame_stream.h"
 
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <array>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include "platform/headless/headless_runtime.h"
 #include "streaming/camera_slots.h"
 #include "streaming/frame_protocol.h"
+#include "tests/support/test_pictures.h"
 
 namespace streaming {
 namespace {
@@ -27,19 +27,7 @@ using Sockets = platform::headless::ScriptedSockets;
 const std::string kHost = "stream.test";
 constexpr int kPort = 8080;
 
-// A grey square `side` pixels wide, as a JPEG.
-std::string jpeg(int side) {
-    std::vector<unsigned char> rgb(std::size_t(side) * side * 3, 0x80);
-    tjhandle encoder = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const int failed = tjCompress2(encoder, rgb.data(), side, side * 3, side, TJPF_RGB, &out, &size,
-                                   TJSAMP_444, 90, 0);
-    std::string bytes = failed ? std::string() : std::string(reinterpret_cast<char*>(out), size);
-    tjFree(out);
-    tjDestroy(encoder);
-    return bytes;
-}
+using testing_support::greyJpeg;
 
 std::string prefix(std::int32_t length) {
     const FramePrefix bytes = framePrefix(length);
@@ -109,8 +97,8 @@ class SocketFrameStreamTest : public ::testing::Test {
 };
 
 TEST_F(SocketFrameStreamTest, SendsTheRequestOnceAndReportsTheSessionsMoments) {
-    play({Sockets::bytes(frame({jpeg(8), "", "", ""})),
-          Sockets::bytes(frame({jpeg(16), "", "", ""}))},
+    play({Sockets::bytes(frame({greyJpeg(8), "", "", ""})),
+          Sockets::bytes(frame({greyJpeg(16), "", "", ""}))},
          ConnectOutcome::Connected, 0.5);
     start("ABC");
     advanceTo(5);
@@ -138,7 +126,7 @@ TEST_F(SocketFrameStreamTest, SendsTheRequestOnceAndReportsTheSessionsMoments) {
 }
 
 TEST_F(SocketFrameStreamTest, FrameWithCamerasOneAndThreePausesForTheTwoSilentOnes) {
-    const std::string one = jpeg(8), three = jpeg(16), two = jpeg(24);
+    const std::string one = greyJpeg(8), three = greyJpeg(16), two = greyJpeg(24);
     const std::string first = frame({one, "", three, ""});
     const std::string second = frame({"", two, "", ""});
     play({Sockets::bytes(first), Sockets::bytes(second)});
@@ -165,7 +153,7 @@ TEST_F(SocketFrameStreamTest, FrameWithCamerasOneAndThreePausesForTheTwoSilentOn
 }
 
 TEST_F(SocketFrameStreamTest, FrameWithAllLengthsZeroSilencesEveryCameraAndPauses200ms) {
-    play({Sockets::bytes(packet(kSilentHeader)), Sockets::bytes(frame({jpeg(8), "", "", ""}))});
+    play({Sockets::bytes(packet(kSilentHeader)), Sockets::bytes(frame({greyJpeg(8), "", "", ""}))});
     start();
 
     advanceTo(0.021);
@@ -210,7 +198,7 @@ TEST_F(SocketFrameStreamTest, FrameLengthsOutsideTheRangeAreRefused) {
 }
 
 TEST_F(SocketFrameStreamTest, FrameSplitAcrossReadsAndEventsCountsEachByteOnce) {
-    const std::string bytes = frame({"", jpeg(16), "", ""});
+    const std::string bytes = frame({"", greyJpeg(16), "", ""});
     // The prefix in three pieces, the payload in pieces of 3 bytes: more than one event's
     // 100 attempts can take.
     std::vector<Sockets::Step> steps;
@@ -237,13 +225,13 @@ TEST_F(SocketFrameStreamTest, FrameSplitAcrossReadsAndEventsCountsEachByteOnce) 
 }
 
 TEST_F(SocketFrameStreamTest, BadMagicLeavesTheStreamOutOfStepUntilAPrefixLinesUp) {
-    const std::string first = frame({jpeg(8), "", "", ""});
+    const std::string first = frame({greyJpeg(8), "", "", ""});
     // 5 stray bytes, then a frame that ends on a 12-byte step, so the frame after it lines up.
     std::string lost = kSilentHeader;
     lost.resize(211, '\0');
     const std::string strayAll = "12345" + prefix(211) + lost;
     ASSERT_EQ(strayAll.size() % kPrefixSize, 0u);
-    const std::string last = frame({"", jpeg(16), "", ""});
+    const std::string last = frame({"", greyJpeg(16), "", ""});
     play({Sockets::bytes(first), Sockets::bytes(strayAll), Sockets::bytes(last)});
     start();
     advanceTo(10);
@@ -267,11 +255,11 @@ TEST_F(SocketFrameStreamTest, BrokenConnectionShowsThePlaceholderEverywhereAndEn
         {"refused", ConnectOutcome::Refused, {}, true},
         {"error after a frame",
          ConnectOutcome::Connected,
-         {Sockets::bytes(frame({jpeg(8), "", "", ""})), Sockets::error(1)},
+         {Sockets::bytes(frame({greyJpeg(8), "", "", ""})), Sockets::error(1)},
          true},
         {"end after a frame",
          ConnectOutcome::Connected,
-         {Sockets::bytes(frame({jpeg(8), "", "", ""})), Sockets::end(1)},
+         {Sockets::bytes(frame({greyJpeg(8), "", "", ""})), Sockets::end(1)},
          false},
     };
     for (const Case& c : cases) {
@@ -301,8 +289,8 @@ TEST_F(SocketFrameStreamTest, BrokenConnectionShowsThePlaceholderEverywhereAndEn
 }
 
 TEST_F(SocketFrameStreamTest, ScreenNoLongerVisibleClosesAtTheEndOfTheNextReadableEvent) {
-    play({Sockets::bytes(frame({jpeg(8), "", "", ""})),
-          Sockets::bytes(frame({jpeg(16), "", "", ""}), 1)});
+    play({Sockets::bytes(frame({greyJpeg(8), "", "", ""})),
+          Sockets::bytes(frame({greyJpeg(16), "", "", ""}), 1)});
     start();
     advanceTo(0.5);
     stream->screenNoLongerVisible();
@@ -323,7 +311,7 @@ TEST_F(SocketFrameStreamTest, ScreenNoLongerVisibleClosesAtTheEndOfTheNextReadab
 }
 
 TEST_F(SocketFrameStreamTest, DestroyingTheOwnerMidReadEndsTheReader) {
-    const std::string bytes = frame({jpeg(8), "", "", ""});
+    const std::string bytes = frame({greyJpeg(8), "", "", ""});
     play({Sockets::bytes(bytes.substr(0, 100)), Sockets::bytes(bytes.substr(100), 5)});
     start();
     advanceTo(1);
@@ -339,7 +327,7 @@ TEST_F(SocketFrameStreamTest, DestroyingTheOwnerMidReadEndsTheReader) {
 }
 
 TEST_F(SocketFrameStreamTest, OpeningASessionEndsTheEarlierOnesSocket) {
-    play({Sockets::bytes(frame({jpeg(8), "", "", ""}))});
+    play({Sockets::bytes(frame({greyJpeg(8), "", "", ""}))});
     start();
     advanceTo(1);
 
