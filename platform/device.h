@@ -24,6 +24,8 @@ struct DeviceInfo {
     std::string identifierForVendor;
     double screenWidth = 320;
     double screenHeight = 568;
+    // Pixels per point on the screen the app shows on.
+    double screenScale = 1;
 };
 
 class SettingsStore;

@@ -46,6 +46,18 @@ void ProgressOverlay::showProgress(const std::string& text) {
     HUD_->setLabelText(text);
 }
 
+void ProgressOverlay::showPanel(platform::ui::View& parent, const std::string& title,
+                                const std::string& details, double seconds) {
+    if (HUD_)
+        endProgress();
+    HUD_ = ProgressHUD::showHUDAddedTo(parent, true);
+    HUD_->setMode(ProgressHUDMode::Text);
+    HUD_->setLabelText(title);
+    HUD_->setDetailsLabelText(details);
+    HUD_->setRemoveFromSuperViewOnHide(true);
+    HUD_->hideAfterDelay(true, seconds);
+}
+
 void ProgressOverlay::endProgress() {
     if (!HUD_)
         return;

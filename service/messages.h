@@ -32,6 +32,11 @@ class ProgressOverlay {
     // Shows `text` on the overlay and hides it 3 seconds later; without an overlay, nothing.
     void endProgressWithMessage(const std::string& text);
 
+    // A text panel with `title` and `details` over `parent`, hidden after `seconds`. It
+    // becomes the overlay, so endProgress() and endProgressWithMessage() act on it.
+    void showPanel(platform::ui::View& parent, const std::string& title, const std::string& details,
+                   double seconds);
+
     bool isShowing() const { return HUD_ != nullptr; }
     platform::ui::ProgressHUD* hud() const { return HUD_.get(); }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/environment.h"
 #include "platform/main_thread.h"
 #include "platform/ui/view.h"
 
@@ -61,6 +62,7 @@ bool CameraSlots::setImage(int camera, const std::optional<PictureData>& data,
         setIfUnset(statistics.timer_after_successful_frame_received, getTime());
     slot.fresh = true;
     slot.silence = 0;
+    slot.acceptedAt = platform::env().runLoop->now();
     ++statistics.frames_successful;
     return true;
 }
@@ -108,6 +110,10 @@ const SlotImage& CameraSlots::currentImage(int camera) const {
 
 bool CameraSlots::isFresh(int camera) const {
     return valid(camera) && slots_[camera].fresh;
+}
+
+std::optional<double> CameraSlots::lastAcceptedAt(int camera) const {
+    return valid(camera) ? slots_[camera].acceptedAt : std::nullopt;
 }
 
 std::int32_t CameraSlots::silenceCount(int camera) const {

@@ -109,6 +109,8 @@ class CameraSlots {
     const SlotImage& currentImage(int camera) const;
     bool isFresh(int camera) const;
     std::int32_t silenceCount(int camera) const;
+    // When the slot last took a picture (run loop seconds), nothing before its first.
+    std::optional<double> lastAcceptedAt(int camera) const;
     bool placeholderLoaded() const { return placeholderLoaded_; }
 
   private:
@@ -120,6 +122,7 @@ class CameraSlots {
         bool fresh = false;
         std::int32_t silence = 0;
         std::int32_t lastLength = -1;
+        std::optional<double> acceptedAt;
     };
     static bool valid(int camera) { return camera >= 0 && camera < kCameraCount; }
 

@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/main_thread.h"
 #include "service/percent_encoding.h"
+#include "streaming/shown_sizes.h"
 
 namespace streaming {
 
@@ -52,6 +53,7 @@ void SnapshotPolling::refreshCamera(const std::string& cameras) {
     }
     setIfUnset(client_.streamStatistics().timer_before_connect, getTime());
     lastCameraAccepted_ = false;
+    pollStartedAt_ = platform::env().runLoop->now();
 
     // The body works on copies; only its posts, which run on the main thread and never once
     // the worker is cancelled, reach this object.
@@ -70,7 +72,7 @@ void SnapshotPolling::refreshCamera(const std::string& cameras) {
                         fetcher->fetch(job, {urls[camera], kFetchTimeoutSeconds});
                     // Any answer's body is the picture; only a failed transfer gives none.
                     if (!result.error)
-                        data = decoder.decode(camera, result.body);
+                        data = decoder.decode(camera, result.body, shownSizes().get(camera));
                 }
                 job.post([this, camera, data = std::move(data)] { takeSnapshot(camera, data); });
             }
@@ -102,7 +104,9 @@ void SnapshotPolling::endPoll(const std::string& cameras, const SlotDecoder& dec
     decoder_ = decoder;
     worker_ = 0;
     // Only the last camera's picture sets the pace.
-    refreshAfterAWhile(cameras, lastCameraAccepted_ ? kPeriodAfterNewPicture : kPeriodOtherwise);
+    const double pause = lastCameraAccepted_ ? kPeriodAfterNewPicture : kPeriodOtherwise;
+    pollingPeriod_ = platform::env().runLoop->now() - pollStartedAt_ + pause;
+    refreshAfterAWhile(cameras, pause);
 }
 
 }  // namespace streaming

@@ -65,6 +65,10 @@ class SnapshotPolling {
     // visible, and never again after that. The camera set is handed along the chain.
     void refreshCamera(const std::string& cameras);
 
+    // The time from one poll's start to the next: the last poll's fetches and the pause
+    // after them (3.0 s until a poll has ended).
+    double pollingPeriod() const { return pollingPeriod_; }
+
   private:
     // One camera's outcome, from the worker: the body's length and picture, or nothing when
     // the fetch failed.
@@ -80,6 +84,8 @@ class SnapshotPolling {
     platform::WorkerId worker_ = 0;
     bool ended_ = false;
     bool lastCameraAccepted_ = false;
+    double pollStartedAt_ = 0;
+    double pollingPeriod_ = kPeriodOtherwise;
 };
 
 }  // namespace streaming

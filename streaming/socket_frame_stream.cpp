@@ -11,6 +11,7 @@
 #include "streaming/camera_slots.h"
 #include "streaming/frame_assembler.h"
 #include "streaming/frame_protocol.h"
+#include "streaming/shown_sizes.h"
 
 namespace streaming {
 namespace {
@@ -163,7 +164,8 @@ struct SocketFrameStream::Reader {
             const std::string_view bytes(
                 reinterpret_cast<const char*>(frame.payload.data() + picture.offset),
                 picture.length);
-            PictureData data = decoder.decode(picture.camera, bytes);
+            PictureData data =
+                decoder.decode(picture.camera, bytes, shownSizes().get(picture.camera));
             job.post([stream = stream, camera = picture.camera, data = std::move(data)] {
                 cameraSlots().setImage(camera, data, stream->client_.streamStatistics(),
                                        StreamSource::kSockets);

@@ -77,6 +77,8 @@ std::string systemItemName(ui::BarButtonSystemItem item) {
             return "add";
         case ui::BarButtonSystemItem::Action:
             return "action";
+        case ui::BarButtonSystemItem::Info:
+            return "info";
         case ui::BarButtonSystemItem::None:
         case ui::BarButtonSystemItem::FixedSpace:
         case ui::BarButtonSystemItem::FlexibleSpace:

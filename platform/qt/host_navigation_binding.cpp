@@ -33,6 +33,9 @@ BarItemLook itemLook(const ui::BarButtonItem& item) {
         case ui::BarButtonSystemItem::Action:
             look.icon = Icon::Action;
             break;
+        case ui::BarButtonSystemItem::Info:
+            look.icon = Icon::Info;
+            break;
         case ui::BarButtonSystemItem::Done:
             look.title = QStringLiteral("Done");
             look.bold = true;

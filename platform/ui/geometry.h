@@ -20,4 +20,12 @@ struct Rect {
     Size size() const { return {width, height}; }
 };
 
+// How the interface stands: upright, or turned on its side (wider than tall).
+enum class InterfaceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
+inline bool isLandscape(InterfaceOrientation orientation) {
+    return orientation == InterfaceOrientation::LandscapeLeft ||
+           orientation == InterfaceOrientation::LandscapeRight;
+}
+
 }  // namespace platform::ui

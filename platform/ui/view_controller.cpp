@@ -7,6 +7,7 @@
 #include "platform/ui/change_tracker.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/window.h"
 
 namespace platform::ui {
 namespace {
@@ -137,6 +138,13 @@ View& ViewController::view() {
         viewDidLoad();
     }
     return *view_;
+}
+
+InterfaceOrientation ViewController::interfaceOrientation() const {
+    if (!view_)
+        return InterfaceOrientation::Portrait;
+    const auto* window = dynamic_cast<const Window*>(&topAncestor(*view_));
+    return window != nullptr ? window->interfaceOrientation() : InterfaceOrientation::Portrait;
 }
 
 std::shared_ptr<View> ViewController::loadView() {

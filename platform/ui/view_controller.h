@@ -22,6 +22,7 @@ enum class BarButtonSystemItem {
     Cancel,
     Add,
     Action,
+    Info,           // the light info button, wrapped in an item
     FixedSpace,     // an empty gap of `width` points
     FlexibleSpace,  // an empty gap taking what is left
 };
@@ -111,6 +112,11 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
     virtual void viewDidAppear(bool /*animated*/) {}
     virtual void viewWillDisappear(bool /*animated*/) {}
     virtual void viewDidDisappear(bool /*animated*/) {}
+    // The view's bounds were set; the screen places what it lays out itself.
+    virtual void viewWillLayoutSubviews() {}
+
+    // The orientation of the window the view is in; portrait while it is in none.
+    InterfaceOrientation interfaceOrientation() const;
 
     // Whether the view lies under the navigation bar (the default) or starts below it.
     bool extendsUnderTopBar() const { return extendsUnderTopBar_; }

@@ -25,6 +25,9 @@ class Window : public View {
     bool isKeyWindow() const;
     static Window* keyWindow();
 
+    // How the interface stands; portrait until the window is turned.
+    InterfaceOrientation interfaceOrientation() const { return orientation_; }
+
     // The top-most screen: the root's visible screen (navigation stack) or presented one.
     ViewController* visibleViewController() const;
 
@@ -40,6 +43,7 @@ class Window : public View {
 
     std::shared_ptr<ViewController> root_;
     std::deque<std::shared_ptr<AlertView>> alerts_;
+    InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
 };
 
 }  // namespace platform::ui

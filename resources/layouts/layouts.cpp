@@ -5,6 +5,7 @@
 #include "resources/layouts/login_layouts.h"
 #include "resources/layouts/menu_layouts.h"
 #include "resources/layouts/registration_layouts.h"
+#include "resources/layouts/streaming_layouts.h"
 
 namespace resources {
 
@@ -16,6 +17,7 @@ void registerLayouts() {
     platform::ui::registerLayout("NewAccViewCntrlr_iPad", buildRegistrationTablet);
     platform::ui::registerLayout("DevicesListViewController", buildDevicesList);
     platform::ui::registerLayout("iMapViewController", buildDeviceMap);
+    platform::ui::registerLayout("FourStreamsViewController", buildFourStreams);
 }
 
 }  // namespace resources
