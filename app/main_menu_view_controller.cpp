@@ -11,6 +11,7 @@ MainMenuViewController::MainMenuViewController(std::string nibName)
     : platform::ui::ViewController(std::move(nibName)) {}
 
 void MainMenuViewController::viewDidLoad() {
+    streamRequest.viewDidLoad();
     mainMenuTBVw = view().find<TableView>("mainMenuTBVw");
     mainMenuTBVw->setBackgroundColor(Color::clear());
     mainMenuTBVw->setDelegate(this);
@@ -53,6 +54,10 @@ void MainMenuViewController::tableViewDidSelectRowAtIndexPath(TableView& tableVi
     if (indexPath.row == 0)
         navigationController()->pushViewController(
             std::make_shared<DevicesListViewController>("DevicesListViewController"), true);
+    else if (indexPath.row == 6)
+        streamRequest.startStreaming(streaming::StreamRequest::kCamsSockets);
+    else if (indexPath.row == 7)
+        streamRequest.startStreaming(streaming::StreamRequest::kCamsHTTP);
     else if (indexPath.row == 8)
         logout();
     tableView.deselectRowAtIndexPath(indexPath, true);
@@ -71,9 +76,13 @@ void MainMenuViewController::logout() {
     navigationController()->popViewControllerAnimated(true);
 }
 
-void MainMenuViewController::requestDidFinish(service::RequestSlot&, const std::string&,
+void MainMenuViewController::requestDidFinish(service::RequestSlot&, const std::string& text,
                                               platform::URLConnection& connection) {
-    platform::logf("unknown response received: %@", connection.tag());
+    const std::string& tag = connection.tag();
+    if (tag == service::kTagStreamingVideo4 || tag == service::kTagStreamingVideo9)
+        streamRequest.parseStreamingVideoResponse(text, &connection);
+    else
+        platform::logf("unknown response received: %@", tag);
 }
 
 void MainMenuViewController::requestDidFail(service::RequestSlot&, const platform::URLError&,
