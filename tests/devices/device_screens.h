@@ -42,6 +42,9 @@ inline Brand testBrand() {
     brand.directionsBaseURL = "http://127.0.0.1:8001/";
     brand.routeDestinationLatitude = 52.5;
     brand.routeDestinationLongitude = 13.25;
+    brand.streamHost = "127.0.0.1";
+    brand.streamPort = 8080;
+    brand.snapshotPort = 8585;
     return brand;
 }
 

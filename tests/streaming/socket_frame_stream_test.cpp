@@ -16,6 +16,7 @@
 #include "platform/headless/headless_runtime.h"
 #include "streaming/camera_slots.h"
 #include "streaming/frame_protocol.h"
+#include "tests/streaming/frame_packets.h"
 #include "tests/support/test_pictures.h"
 
 namespace streaming {
@@ -29,31 +30,9 @@ constexpr int kPort = 8080;
 
 using testing_support::greyJpeg;
 
-std::string prefix(std::int32_t length) {
-    const FramePrefix bytes = framePrefix(length);
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-// A frame packet: `header` filled up to 200 bytes, then `pictures` back to back.
-std::string packet(std::string header, const std::string& pictures = {}) {
-    header.resize(kTextBlockSize, '\0');
-    const std::string payload = header + pictures;
-    return prefix(static_cast<std::int32_t>(payload.size())) + payload;
-}
-
-// A frame with a picture for each camera given; the others are absent from the header.
-std::string frame(const std::array<std::string, kCameraCount>& pictures) {
-    std::string header = "/recstream4Jpegs?";
-    std::string bytes;
-    for (int camera = 0; camera < kCameraCount; ++camera) {
-        if (pictures[camera].empty())
-            continue;
-        header +=
-            "l" + std::to_string(camera) + "=" + std::to_string(pictures[camera].size()) + "&";
-        bytes += pictures[camera];
-    }
-    return packet(header, bytes);
-}
+using frame_packets::frame;
+using frame_packets::packet;
+using frame_packets::prefix;
 
 const std::string kSilentHeader = "/recstream4Jpegs?l0=0&l1=0&l2=0&l3=0&";
 
