@@ -78,9 +78,14 @@ class Dumper {
         } else if (auto* image = dynamic_cast<ui::ImageView*>(&view)) {
             const std::string& name =
                 image->identifier().empty() ? image->imageName() : image->identifier();
-            if (!name.empty() || image->hasImage())
+            if (!name.empty() || image->hasImage()) {
                 out_ << "image " << name << ": " << number(image->imageSize().width) << 'x'
-                     << number(image->imageSize().height) << '\n';
+                     << number(image->imageSize().height);
+                // A named view showing a resource says which, so a placeholder is told apart.
+                if (!image->identifier().empty() && !image->imageName().empty())
+                    out_ << ' ' << image->imageName();
+                out_ << '\n';
+            }
         }
         return Visit::Descend;
     }
@@ -131,6 +136,8 @@ std::string dumpScreen(const std::optional<Screen>& screen) {
         return "screen: (none)\n";
     out << "screen: " << screen->controller->screenName() << '\n';
     out << "title: " << escapeLineBreaks(screen->controller->title()) << '\n';
+    if (isLandscape(screen->window->interfaceOrientation()))
+        out << "orientation: landscape\n";
     for (const BarItem& item : barItems(*screen))
         out << "item: " << (item.kind == BarItem::Kind::Back ? "< " : "")
             << escapeLineBreaks(item.text) << '\n';

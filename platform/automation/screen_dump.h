@@ -5,6 +5,7 @@
 //
 //   screen: <the controller's declared screen name>
 //   title: <title>
+//   orientation: landscape                        only while the window is turned
 //   item: < <previous screen's title, or Back>    the back button, when shown
 //   item: <title or system item name>             left item, then right items ("refresh")
 //   then the shown views of the screen in tree order:
@@ -16,7 +17,9 @@
 //   picker <identifier>: <row> | <row> [<n>]      the first column's row titles and its
 //                                                 selected row n; "(no rows)" when empty
 //   button: <title>                               "[<image name>]" for a button without title
-//   image <identifier or image name>: <w>x<h>     image views with a name or a picture
+//   image <identifier or image name>: <w>x<h>     image views with a name or a picture; a
+//                                                 view with an identifier showing a named
+//                                                 image adds " <image name>"
 //   then the overlays, those of the screen's view first, then the window's:
 //   hud: <label> | <detail>                       progress overlays; detail as for rows
 //   notice: <text>                                transient notices
