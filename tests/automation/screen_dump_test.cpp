@@ -38,7 +38,7 @@ TEST_F(SampleScreenTest, DumpShowsTheVisibleScreenInOrder) {
               "field passwordTxtFld: ********\n"
               "button: Login\n"
               "button: [info]\n"
-              "image logo: 100x50\n"
+              "image logo: 100x50 brand_logo\n"
               "row 0: Alpha | online\n"
               "row 1: Beta\n"
               "row 2: Gamma\n"
