@@ -5,6 +5,20 @@ namespace {
 Application* sharedApplication = nullptr;
 }
 
+int orientationMask(InterfaceOrientation orientation) {
+    switch (orientation) {
+        case InterfaceOrientation::Portrait:
+            return kOrientationMaskPortrait;
+        case InterfaceOrientation::PortraitUpsideDown:
+            return kOrientationMaskPortraitUpsideDown;
+        case InterfaceOrientation::LandscapeLeft:
+            return kOrientationMaskLandscapeLeft;
+        case InterfaceOrientation::LandscapeRight:
+            return kOrientationMaskLandscapeRight;
+    }
+    return 0;
+}
+
 Application::Application(std::unique_ptr<ApplicationDelegate> delegate)
     : delegate_(std::move(delegate)) {
     sharedApplication = this;

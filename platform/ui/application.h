@@ -15,9 +15,13 @@ using LaunchOptions = std::map<std::string, std::string>;
 
 // Orientation masks.
 constexpr int kOrientationMaskPortrait = 2;
+constexpr int kOrientationMaskPortraitUpsideDown = 4;
 constexpr int kOrientationMaskLandscapeLeft = 16;
 constexpr int kOrientationMaskLandscapeRight = 8;
 constexpr int kOrientationMaskAllButUpsideDown = 26;
+
+// The mask bit that allows `orientation`.
+int orientationMask(InterfaceOrientation orientation);
 
 class ApplicationDelegate {
   public:

@@ -109,6 +109,25 @@ void NavigationController::showTopView() {
     const auto& topView = stack_.back()->view_;
     if (topView->superview() != &host)
         host.addSubview(topView);
+    viewWillLayoutSubviews();
+}
+
+Rect NavigationController::contentFrame() const {
+    Rect frame = view_ ? view_->bounds() : Rect{};
+    const ViewController* top = topViewController();
+    if (top != nullptr && !barHidden_ && !top->extendsUnderTopBar()) {
+        frame.y += kBarHeight;
+        frame.height = std::max(0.0, frame.height - kBarHeight);
+    }
+    return frame;
+}
+
+void NavigationController::viewWillLayoutSubviews() {
+    ViewController* top = topViewController();
+    if (top == nullptr || !top->view_ || top->view_->superview() != view_.get())
+        return;
+    top->view_->setFrame(contentFrame());
+    top->viewWillLayoutSubviews();
 }
 
 void NavigationController::releaseLater(std::shared_ptr<ViewController> controller) {
@@ -130,8 +149,10 @@ ViewController* NavigationController::visibleViewController() const {
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden) {
-    if (storeIfChanged(barHidden_, hidden) && isViewLoaded())
+    if (storeIfChanged(barHidden_, hidden) && isViewLoaded()) {
         view().setNeedsDisplay();
+        viewWillLayoutSubviews();
+    }
 }
 
 }  // namespace platform::ui

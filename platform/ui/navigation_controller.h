@@ -15,6 +15,9 @@ class NavigationController : public ViewController {
     ~NavigationController() override;
     std::string screenName() const override { return "NavigationController"; }
 
+    // The bar's height in points, as the hosts draw it.
+    static constexpr double kBarHeight = 44;
+
     void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
     std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);
     void popToRootViewControllerAnimated(bool animated);
@@ -27,12 +30,18 @@ class NavigationController : public ViewController {
     bool isNavigationBarHidden() const { return barHidden_; }
     void setNavigationBarHidden(bool hidden);
 
+    // Where the top screen's view goes: the stack's bounds, less the bar when it shows and
+    // the screen does not extend under it.
+    Rect contentFrame() const;
+
     std::shared_ptr<View> loadView() override;
     // The stack's own appearance is passed on to the top screen.
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    // Places the top screen's view in the content frame and has it lay out.
+    void viewWillLayoutSubviews() override;
 
   private:
     // Pops down to `depth` screens: the old top disappears, the new top appears.

@@ -15,7 +15,42 @@ void View::setNeedsDisplay() {
 }
 
 void View::setFrame(Rect frame) {
+    const Size old = frame_.size();
     assignChanged(frame_, frame);
+    if (frame_.size() != old)
+        resizeSubviews(old);
+}
+
+namespace {
+
+// One axis of a subview's frame after its superview grew by `delta`: a flexible size takes
+// it all, else flexible margins share it.
+void follow(double& origin, double& length, double delta, bool flexibleBefore, bool flexibleLength,
+            bool flexibleAfter) {
+    if (flexibleLength) {
+        length = std::max(0.0, length + delta);
+    } else if (flexibleBefore) {
+        origin += flexibleAfter ? delta / 2 : delta;
+    }
+}
+
+}  // namespace
+
+void View::resizeSubviews(Size old) {
+    const double dw = frame_.width - old.width, dh = frame_.height - old.height;
+    // A copy: a subview's new frame may make its owner rearrange this view's subviews.
+    const auto subviews = subviews_;
+    for (const auto& subview : subviews) {
+        const unsigned mask = subview->autoresizingMask_;
+        if (mask == kAutoresizingNone)
+            continue;
+        Rect frame = subview->frame_;
+        follow(frame.x, frame.width, dw, mask & kFlexibleLeftMargin, mask & kFlexibleWidth,
+               mask & kFlexibleRightMargin);
+        follow(frame.y, frame.height, dh, mask & kFlexibleTopMargin, mask & kFlexibleHeight,
+               mask & kFlexibleBottomMargin);
+        subview->setFrame(frame);
+    }
 }
 void View::setTag(int tag) {
     assignChanged(tag_, tag);

@@ -16,6 +16,17 @@
 
 namespace platform::ui {
 
+// How a view follows when its superview's size changes: the flexible parts take the change.
+enum AutoresizingMask : unsigned {
+    kAutoresizingNone = 0,
+    kFlexibleLeftMargin = 1,
+    kFlexibleWidth = 2,
+    kFlexibleRightMargin = 4,
+    kFlexibleTopMargin = 8,
+    kFlexibleHeight = 16,
+    kFlexibleBottomMargin = 32,
+};
+
 class View : public std::enable_shared_from_this<View> {
   public:
     View() = default;
@@ -30,6 +41,9 @@ class View : public std::enable_shared_from_this<View> {
     const Rect& frame() const { return frame_; }
     void setFrame(Rect frame);
     Rect bounds() const { return {0, 0, frame_.width, frame_.height}; }
+    // AutoresizingMask bits: how the frame follows a change of the superview's size.
+    unsigned autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
 
     int tag() const { return tag_; }
     void setTag(int tag);
@@ -80,7 +94,11 @@ class View : public std::enable_shared_from_this<View> {
   private:
     friend class ChangeQueue;
 
+    // Moves and sizes the subviews that asked for it by the change of this view's size.
+    void resizeSubviews(Size old);
+
     Rect frame_;
+    unsigned autoresizingMask_ = kAutoresizingNone;
     int tag_ = 0;
     std::string identifier_;
     bool hidden_ = false;

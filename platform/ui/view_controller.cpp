@@ -118,8 +118,11 @@ ViewController::ViewController(std::string nibName)
     : nibName_(std::move(nibName)), navigationItem_(*this) {}
 
 void ViewController::setExtendsUnderTopBar(bool extends) {
-    if (storeIfChanged(extendsUnderTopBar_, extends))
-        markBarOf(*this);
+    if (!storeIfChanged(extendsUnderTopBar_, extends))
+        return;
+    markBarOf(*this);
+    if (navigationController_ != nullptr && navigationController_->topViewController() == this)
+        navigationController_->viewWillLayoutSubviews();
 }
 
 ViewController::~ViewController() {
@@ -141,9 +144,10 @@ View& ViewController::view() {
 }
 
 InterfaceOrientation ViewController::interfaceOrientation() const {
-    if (!view_)
-        return InterfaceOrientation::Portrait;
-    const auto* window = dynamic_cast<const Window*>(&topAncestor(*view_));
+    // Not yet in a window (a screen lays out before its stack is shown): the key window's.
+    const Window* window = view_ ? dynamic_cast<const Window*>(&topAncestor(*view_)) : nullptr;
+    if (window == nullptr)
+        window = Window::keyWindow();
     return window != nullptr ? window->interfaceOrientation() : InterfaceOrientation::Portrait;
 }
 
@@ -183,7 +187,11 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     controller->view();
     beginAppearance(false, animated);
     controller->beginAppearance(true, animated);
-    topAncestor(view()).addSubview(controller->view_);
+    View& top = topAncestor(view());
+    top.addSubview(controller->view_);
+    // Presented over everything: the whole window.
+    controller->view_->setFrame(top.bounds());
+    controller->viewWillLayoutSubviews();
     endAppearance(false, animated);
     controller->endAppearance(true, animated);
 }

@@ -115,7 +115,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
     // The view's bounds were set; the screen places what it lays out itself.
     virtual void viewWillLayoutSubviews() {}
 
-    // The orientation of the window the view is in; portrait while it is in none.
+    // The orientation of the window the view is in, else the key window's; portrait
+    // without either.
     InterfaceOrientation interfaceOrientation() const;
 
     // Whether the view lies under the navigation bar (the default) or starts below it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 
 namespace platform::ui {
@@ -46,9 +47,59 @@ void Window::makeKeyAndVisible() {
 void Window::showRoot() {
     if (!root_)
         return;
+    root_->view().setFrame(bounds());
     root_->beginAppearance(true, false);
     addSubview(root_->view().shared_from_this());
     root_->endAppearance(true, false);
+}
+
+void Window::setBounds(Size size) {
+    InterfaceOrientation orientation = orientation_;
+    const bool landscape = size.width > size.height;
+    if (landscape != isLandscape(orientation))
+        orientation =
+            landscape ? InterfaceOrientation::LandscapeLeft : InterfaceOrientation::Portrait;
+    resize(size, orientation);
+}
+
+bool Window::rotate(InterfaceOrientation orientation) {
+    if (orientation == orientation_)
+        return true;
+    // The application's answer counts only for its own window; a lone window has the default.
+    Application* application = Application::shared();
+    const int allowed = application != nullptr && application->window() == this
+                            ? application->supportedInterfaceOrientations()
+                            : kOrientationMaskAllButUpsideDown;
+    if ((allowed & orientationMask(orientation)) == 0)
+        return false;
+    Size size = frame().size();
+    if (isLandscape(orientation) != isLandscape(orientation_))
+        size = {size.height, size.width};
+    resize(size, orientation);
+    return true;
+}
+
+void Window::resize(Size size, InterfaceOrientation orientation) {
+    if (size == frame().size() && orientation == orientation_)
+        return;
+    orientation_ = orientation;
+    setFrame({frame().x, frame().y, size.width, size.height});
+    setNeedsDisplay();
+    layoutScreens();
+}
+
+void Window::layoutScreens() {
+    if (!root_ || !root_->isViewLoaded() || root_->view().superview() != this)
+        return;
+    root_->view().setFrame(bounds());
+    root_->viewWillLayoutSubviews();
+    for (ViewController* presented = root_->presentedViewController(); presented != nullptr;
+         presented = presented->presentedViewController()) {
+        if (!presented->isViewLoaded() || presented->view().superview() != this)
+            continue;
+        presented->view().setFrame(bounds());
+        presented->viewWillLayoutSubviews();
+    }
 }
 
 bool Window::isKeyWindow() const {

@@ -27,6 +27,13 @@ class Window : public View {
 
     // How the interface stands; portrait until the window is turned.
     InterfaceOrientation interfaceOrientation() const { return orientation_; }
+    // A new size (the host's window was resized): landscape when wider than tall, the
+    // side kept when it stays landscape (LandscapeLeft when it turns). The screens shown
+    // get their new frames and lay out.
+    void setBounds(Size size);
+    // Turns the interface to `orientation` when the application allows it (width and
+    // height swap between upright and landscape); false, with nothing changed, when not.
+    bool rotate(InterfaceOrientation orientation);
 
     // The top-most screen: the root's visible screen (navigation stack) or presented one.
     ViewController* visibleViewController() const;
@@ -40,6 +47,9 @@ class Window : public View {
   private:
     // Puts the root screen's view in the window and tells the screen it appears.
     void showRoot();
+    void resize(Size size, InterfaceOrientation orientation);
+    // Gives the shown screens the window's bounds and has them lay out.
+    void layoutScreens();
 
     std::shared_ptr<ViewController> root_;
     std::deque<std::shared_ptr<AlertView>> alerts_;
