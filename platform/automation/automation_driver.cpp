@@ -134,6 +134,7 @@ Result AutomationDriver::execute(const std::vector<std::string>& words) {
               return w.size() == 1 ? d.withFocusedField(press) : d.withField(w[1], press);
           }}},
         {"back", {0, 0, [](AutomationDriver& d, Words) { return d.back(); }}},
+        {"rotate", {1, 1, [](AutomationDriver& d, Words w) { return d.rotate(w[1]); }}},
         {"dump",
          {0, 0,
           [](AutomationDriver& d, Words) {
@@ -351,6 +352,26 @@ Result AutomationDriver::back() {
         if (item.kind == BarItem::Kind::Back)
             return tapBarItem(screen, item);
     return failure("no back button on " + screen.controller->screenName());
+}
+
+Result AutomationDriver::rotate(const std::string& orientation) {
+    if (orientation != "landscape" && orientation != "portrait")
+        return failure("rotate takes landscape or portrait, not " + quoted(orientation));
+    ui::Window* window = ui::Window::keyWindow();
+    if (window == nullptr)
+        return failure("no window is shown");
+    const bool landscape = orientation == "landscape";
+    // Either side counts as landscape; a turn goes to the left one.
+    if (ui::isLandscape(window->interfaceOrientation()) == landscape &&
+        window->interfaceOrientation() != ui::InterfaceOrientation::PortraitUpsideDown)
+        return {};
+    if (!window->rotate(landscape ? ui::InterfaceOrientation::LandscapeLeft
+                                  : ui::InterfaceOrientation::Portrait)) {
+        auto screen = currentScreen();
+        return failure("the app does not turn to " + orientation +
+                       (screen ? " on " + screen->controller->screenName() : std::string()));
+    }
+    return settled();
 }
 
 Result AutomationDriver::wait(const std::string& seconds) {

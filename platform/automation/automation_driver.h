@@ -22,6 +22,8 @@
 //   pick NAME ROW         chooses a row of the picker NAME: by its number, counted from 0,
 //                         else by its title
 //   back                  pops the screen when its back button is shown
+//   rotate landscape|portrait   turns the window (width and height swap); fails when the
+//                         app does not allow that orientation now
 //   dump                  prints the screen (see screen_dump.h)
 //   screenshot FILE       saves a picture of the window
 //   expect "TEXT"         fails unless a line of the dump contains TEXT
@@ -71,6 +73,7 @@ class AutomationDriver {
     Result withFocusedField(const std::function<void(ui::TextField&)>& input);
     Result pick(const std::string& name, const std::string& row);
     Result back();
+    Result rotate(const std::string& orientation);
     Result wait(const std::string& seconds);
     Result waitFor(const std::string& text, const std::string& seconds);
     Result waitForChange(const std::string& text, const std::string& seconds);

@@ -10,8 +10,6 @@ using namespace platform::ui;
 
 namespace {
 
-// The menu starts below the navigation bar, so its bottom edge lies this much higher.
-constexpr double kNavigationBarHeight = 44;
 constexpr double kPickerTitleHeight = 36;
 constexpr double kPickerHeight = 180;
 
@@ -23,22 +21,26 @@ std::shared_ptr<View> buildMainMenu(Size screen) {
     auto root = makeView(Rect{0, 0, screen.width, screen.height}, "", kGroupedBackground);
     auto table = std::make_shared<TableView>(Rect{0, 0, screen.width, screen.height});
     table->setIdentifier("mainMenuTBVw");
+    table->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
     root->addSubview(table);
 
     const double panelHeight = kPickerTitleHeight + kPickerHeight;
-    auto panel = makeView(
-        Rect{0, screen.height - kNavigationBarHeight - panelHeight, screen.width, panelHeight},
-        "devicesPickerPanel", Color::rgb(248, 248, 248));
+    // Kept at the bottom of the menu's view, which starts below the navigation bar.
+    auto panel = makeView(Rect{0, screen.height - panelHeight, screen.width, panelHeight},
+                          "devicesPickerPanel", Color::rgb(248, 248, 248));
+    panel->setAutoresizingMask(kFlexibleWidth | kFlexibleTopMargin);
     auto title = makeLabel(Rect{16, 0, screen.width - 32, kPickerTitleHeight}, "devicesPickerTitle",
                            "Choose a device");
     title->setTextAlignment(TextAlignment::Center);
     title->setBold(true);
     title->setFontSize(15);
+    title->setAutoresizingMask(kFlexibleWidth);
     panel->addSubview(title);
     auto picker =
         std::make_shared<PickerView>(Rect{0, kPickerTitleHeight, screen.width, kPickerHeight});
     picker->setIdentifier("devices_picker");
     picker->setBackgroundColor(Color::white());
+    picker->setAutoresizingMask(kFlexibleWidth);
     panel->addSubview(picker);
     root->addSubview(panel);
     return root;

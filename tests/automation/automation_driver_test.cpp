@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/headless/headless_host.h"
+#include "platform/ui/application.h"
 #include "tests/automation/sample_screen.h"
 
 namespace automation_test {
@@ -186,6 +187,49 @@ TEST_F(DriverTest, BackByItsTitlesOrCommand) {
     form->navigationItem().setHidesBackButton(true);
     EXPECT_FALSE(driver.runCommand("back").ok);
     EXPECT_FALSE(driver.runCommand("tap Back").ok);
+}
+
+// Answers the orientation query as told.
+class RuleDelegate : public platform::ui::ApplicationDelegate {
+  public:
+    RuleDelegate(Window& window, int rule) : window_(window), rule_(rule) {}
+    bool applicationDidFinishLaunchingWithOptions(const platform::ui::LaunchOptions&) override {
+        return true;
+    }
+    std::optional<int> applicationSupportedInterfaceOrientationsForWindow(Window&) override {
+        return rule_;
+    }
+    Window* window() const override { return &window_; }
+
+  private:
+    Window& window_;
+    int rule_;
+};
+
+TEST_F(DriverTest, RotateTurnsTheWindowWhereTheAppAllowsIt) {
+    ASSERT_TRUE(driver.runCommand("rotate landscape").ok);
+    EXPECT_EQ(window->bounds(), (Rect{0, 0, 568, 320}));
+    EXPECT_NE(driver.dump().find("title: Sign In\norientation: landscape\n"), std::string::npos)
+        << driver.dump();
+    EXPECT_TRUE(driver.runCommand("rotate landscape").ok);
+    EXPECT_EQ(window->bounds(), (Rect{0, 0, 568, 320}));
+    ASSERT_TRUE(driver.runCommand("rotate portrait").ok);
+    EXPECT_EQ(window->bounds(), (Rect{0, 0, 320, 568}));
+    EXPECT_EQ(driver.dump().find("orientation"), std::string::npos);
+
+    auto result = driver.runCommand("rotate sideways");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("landscape or portrait"), std::string::npos) << result.error;
+
+    platform::ui::Application application(
+        std::make_unique<RuleDelegate>(*window, platform::ui::kOrientationMaskPortrait));
+    result = driver.runCommand("rotate landscape");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("does not turn to landscape on FormViewController"),
+              std::string::npos)
+        << result.error;
+    EXPECT_EQ(window->bounds(), (Rect{0, 0, 320, 568}));
+    EXPECT_TRUE(driver.runCommand("rotate portrait").ok);
 }
 
 TEST_F(DriverTest, DoubleTapLandsTwiceOnlyWhereItsTargetStillShows) {
