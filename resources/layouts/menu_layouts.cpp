@@ -29,6 +29,10 @@ std::shared_ptr<View> buildMainMenu(Size screen) {
     auto panel = makeView(Rect{0, screen.height - panelHeight, screen.width, panelHeight},
                           "devicesPickerPanel", Color::rgb(248, 248, 248));
     panel->setAutoresizingMask(kFlexibleWidth | kFlexibleTopMargin);
+    // A hairline between the table and the panel.
+    auto hairline = makeView(Rect{0, 0, screen.width, 1}, "", Color::rgb(198, 198, 200));
+    hairline->setAutoresizingMask(kFlexibleWidth);
+    panel->addSubview(hairline);
     auto title = makeLabel(Rect{16, 0, screen.width - 32, kPickerTitleHeight}, "devicesPickerTitle",
                            "Choose a device");
     title->setTextAlignment(TextAlignment::Center);
