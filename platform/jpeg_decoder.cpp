@@ -2,21 +2,35 @@
 
 #include <turbojpeg.h>
 
-#include <vector>
-
 namespace platform {
 namespace {
 
 // The decoder's reductions, the strongest first.
 constexpr tjscalingfactor kReductions[] = {{1, 8}, {1, 4}, {1, 2}};
 
-struct Decompressor {
-    tjhandle handle = tjInitDecompress();
-    ~Decompressor() {
-        if (handle != nullptr)
-            tjDestroy(handle);
+// One decompressor per thread, made on its first picture and kept: a worker decoding a
+// stream would otherwise set one up and tear it down for every picture.
+class Decompressor {
+  public:
+    ~Decompressor() { reset(); }
+
+    tjhandle handle() {
+        if (handle_ == nullptr)
+            handle_ = tjInitDecompress();
+        return handle_;
     }
+    // After a failure: the next picture starts on a fresh one.
+    void reset() {
+        if (handle_ != nullptr)
+            tjDestroy(handle_);
+        handle_ = nullptr;
+    }
+
+  private:
+    tjhandle handle_ = nullptr;
 };
+
+thread_local Decompressor decompressor;
 
 PixelSize scaledSize(PixelSize full, std::optional<PixelSize> shownAt) {
     if (shownAt) {
@@ -32,27 +46,30 @@ PixelSize scaledSize(PixelSize full, std::optional<PixelSize> shownAt) {
 }  // namespace
 
 std::shared_ptr<const Picture> decodeJpeg(std::string_view jpeg, std::optional<PixelSize> shownAt) {
-    Decompressor decompressor;
-    if (decompressor.handle == nullptr || jpeg.empty())
+    tjhandle handle = decompressor.handle();
+    if (handle == nullptr || jpeg.empty())
         return nullptr;
     const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
     PixelSize full;
     int subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(decompressor.handle, bytes, jpeg.size(), &full.width, &full.height,
-                            &subsampling, &colorspace) != 0 ||
-        full.width <= 0 || full.height <= 0)
+    if (tjDecompressHeader3(handle, bytes, jpeg.size(), &full.width, &full.height, &subsampling,
+                            &colorspace) != 0 ||
+        full.width <= 0 || full.height <= 0) {
+        decompressor.reset();
         return nullptr;
+    }
     const PixelSize size = scaledSize(full, shownAt);
     if (long(size.width) * size.height > kMaxDecodedPixels)
         return nullptr;
-    std::vector<std::uint8_t> pixels(std::size_t(size.width) * size.height *
-                                     Picture::kBytesPerPixel);
+    auto pixels = Picture::pixelBuffer(size.width, size.height);
     // A warning (a truncated file among them) fails the call too: half a picture is refused.
     // Progressive files are held to a bounded number of scans.
-    if (tjDecompress2(decompressor.handle, bytes, jpeg.size(), pixels.data(), size.width,
+    if (tjDecompress2(handle, bytes, jpeg.size(), pixels.get(), size.width,
                       size.width * Picture::kBytesPerPixel, size.height, TJPF_RGBA,
-                      TJFLAG_LIMITSCANS) != 0)
+                      TJFLAG_LIMITSCANS) != 0) {
+        decompressor.reset();
         return nullptr;
+    }
     return std::make_shared<const Picture>(size.width, size.height, std::move(pixels));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// JPEG decoding with libjpeg-turbo. Each call works on its own state, so it may run on any
-// thread (a worker decodes pictures on a hot path).
+// JPEG decoding with libjpeg-turbo. Each thread decodes with a decompressor of its own, kept
+// for its next picture, so it may run on any thread (a worker decodes pictures on a hot path).
 
 #include <memory>
 #include <optional>

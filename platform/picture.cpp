@@ -1,12 +1,25 @@
 #include "platform/picture.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace platform {
 
-Picture::Picture(int width, int height, std::vector<std::uint8_t> pixels)
+Picture::Picture(int width, int height, std::unique_ptr<std::uint8_t[]> pixels)
     : width_(width), height_(height), pixels_(std::move(pixels)) {
-    assert(width >= 0 && height >= 0 && pixels_.size() == bytesPerLine() * std::size_t(height));
+    assert(width >= 0 && height >= 0 && (pixels_ || width == 0 || height == 0));
+}
+
+Picture::Picture(int width, int height, const std::vector<std::uint8_t>& pixels)
+    : Picture(width, height, pixelBuffer(width, height)) {
+    assert(pixels.size() == bytesPerLine() * std::size_t(height));
+    std::copy_n(pixels.begin(), std::min(pixels.size(), bytesPerLine() * std::size_t(height)),
+                pixels_.get());
+}
+
+std::unique_ptr<std::uint8_t[]> Picture::pixelBuffer(int width, int height) {
+    return std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(width) * std::size_t(height) *
+                                                          kBytesPerPixel);
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -14,17 +15,23 @@ class Picture {
     static constexpr int kBytesPerPixel = 4;
 
     // `pixels` holds width * height pixels in the format above.
-    Picture(int width, int height, std::vector<std::uint8_t> pixels);
+    Picture(int width, int height, std::unique_ptr<std::uint8_t[]> pixels);
+    // The same, copied.
+    Picture(int width, int height, const std::vector<std::uint8_t>& pixels);
+
+    // Room for a picture's pixels, not yet written: a decoder fills every byte, so clearing
+    // them first would only cost time on the stream's hot path.
+    static std::unique_ptr<std::uint8_t[]> pixelBuffer(int width, int height);
 
     int width() const { return width_; }
     int height() const { return height_; }
     std::size_t bytesPerLine() const { return std::size_t(width_) * kBytesPerPixel; }
-    const std::uint8_t* pixels() const { return pixels_.data(); }
+    const std::uint8_t* pixels() const { return pixels_.get(); }
 
   private:
     int width_;
     int height_;
-    std::vector<std::uint8_t> pixels_;
+    std::unique_ptr<std::uint8_t[]> pixels_;
 };
 
 }  // namespace platform

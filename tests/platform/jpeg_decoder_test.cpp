@@ -111,8 +111,11 @@ TEST(JpegDecoder, RefusesWhatIsNotAWholePictureOfSaneSize) {
         {"end cut off", jpeg.substr(0, jpeg.size() - 2)},
         {"forged size", withClaimedSize(jpeg, 60000, 60000)},
     };
-    for (const auto& [name, bytes] : refused)
+    for (const auto& [name, bytes] : refused) {
         EXPECT_EQ(decodeJpeg(bytes), nullptr) << name;
+        // The thread's decoder is kept: a refusal must not spoil the next picture.
+        EXPECT_NE(decodeJpeg(jpeg), nullptr) << "after " << name;
+    }
     // A forged size is refused whatever the reduction would make of it.
     EXPECT_EQ(decodeJpeg(withClaimedSize(jpeg, 60000, 60000), PixelSize{8, 8}), nullptr);
 }
