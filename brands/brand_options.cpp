@@ -148,6 +148,12 @@ const std::vector<Option>& optionTable() {
              [](BrandOptions & o) -> auto& { return o.logFile; }, "a file name")},
         {"tablet", "", "a tablet's screen (768x1024) instead of a phone's (320x568)", {}, flag([
          ](BrandOptions & o) -> auto& { return o.tablet; })},
+        {"landscape",
+         "",
+         "start with the window turned, where the app allows it",
+         {},
+         flag([](BrandOptions & o) -> auto& { return o.landscape; }),
+         true},
         {"script",
          "FILE",
          "drive the app by the automation script FILE, then end",

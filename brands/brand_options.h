@@ -16,6 +16,7 @@
 //   --tile-attribution TEXT  Qt only: the credit the map shows with its tiles
 //   --log-file FILE       also write the log there
 //   --tablet              a tablet's screen and idiom instead of a phone's
+//   --landscape           Qt only: start with the window turned, where the app allows it
 //   --script FILE         drive the app by the automation script, then end
 //   --help                print the options with their defaults
 //
@@ -37,6 +38,7 @@ struct BrandOptions {
     std::filesystem::path logFile;  // empty: no log file
     std::filesystem::path script;   // empty: no script
     bool tablet = false;
+    bool landscape = false;  // Qt
     bool help = false;
 };
 

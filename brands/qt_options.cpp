@@ -12,5 +12,6 @@ platform::qt::ProgramSettings qtProgramSettings(const BrandOptions& options) {
     settings.runtime.tileAttribution = options.tileAttribution;
     settings.windowTitle = options.brand.displayName;
     settings.script = options.script;
+    settings.landscape = options.landscape;
     return settings;
 }

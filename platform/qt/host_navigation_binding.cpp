@@ -8,6 +8,9 @@
 namespace platform::qt {
 namespace {
 
+static_assert(style::kNavigationBarHeight == ui::NavigationController::kBarHeight,
+              "the model places screens below a bar of the height the host draws");
+
 BarItemLook itemLook(const ui::BarButtonItem& item) {
     BarItemLook look{QString::fromStdString(item.title), std::nullopt, false, item.isEnabled()};
     look.bordered = item.style == ui::BarButtonItemStyle::Bordered;
@@ -101,10 +104,8 @@ class NavigationBinding : public BindingOf<ViewWidget> {
         const bool barShown = top != nullptr && !navigation->isNavigationBarHidden();
         bar_->setVisible(barShown);
         bar_->setGeometry(0, 0, view().width(), style::kNavigationBarHeight);
-        // A screen lies under the bar unless it asks to start below it.
-        const int contentTop =
-            barShown && !top->extendsUnderTopBar() ? style::kNavigationBarHeight : 0;
-        content_->setGeometry(0, contentTop, view().width(), view().height() - contentTop);
+        // The top screen's frame (under the bar or below it) is the model's.
+        content_->setGeometry(0, 0, view().width(), view().height());
         if (barShown)
             bar_->setLook(barLook(*navigation, *top));
     }

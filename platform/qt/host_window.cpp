@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 
@@ -15,6 +17,10 @@
 #include "platform/qt/widgets/view_widget.h"
 
 namespace platform::qt {
+namespace {
+// Small enough for any screen, large enough for a bar and a row or two.
+constexpr int kMinimumSize = 240;
+}  // namespace
 
 HostWindow::HostWindow(QSize points, QString windowTitle, QWidget* parent)
     : QWidget(parent),
@@ -23,7 +29,8 @@ HostWindow::HostWindow(QSize points, QString windowTitle, QWidget* parent)
       launch_(new LaunchView(windowTitle, this)),
       tree_(std::make_unique<HostTree>(content_, context_)),
       onChange_(std::make_shared<ui::ChangeListener>([this] { requestSync(); })) {
-    setFixedSize(points);
+    resize(points);
+    setMinimumSize(kMinimumSize, kMinimumSize);
     setWindowTitle(windowTitle);
     setWindowIcon(QIcon(QPixmap::fromImage(brandIcon(256))));
     setFont(style::font(17));
@@ -41,6 +48,10 @@ HostWindow::HostWindow(QSize points, QString windowTitle, QWidget* parent)
         requestSync();
     };
     ui::ChangeQueue::listen(onChange_);
+    auto* turnLeft = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left), this);
+    connect(turnLeft, &QShortcut::activated, this, [this] { turn(true); });
+    auto* turnRight = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right), this);
+    connect(turnRight, &QShortcut::activated, this, [this] { turn(false); });
 }
 
 HostWindow::~HostWindow() = default;
@@ -48,6 +59,37 @@ HostWindow::~HostWindow() = default;
 void HostWindow::present(ui::Application& application) {
     application_ = &application;
     syncNow();
+}
+
+bool HostWindow::turn(bool left) {
+    ui::Window* window = application_ != nullptr ? application_->window() : nullptr;
+    if (window == nullptr || window != window_)
+        return false;
+    using Orientation = ui::InterfaceOrientation;
+    const Orientation wanted = ui::isLandscape(window->interfaceOrientation())
+                                   ? Orientation::Portrait
+                               : left ? Orientation::LandscapeLeft
+                                      : Orientation::LandscapeRight;
+    if (!window->rotate(wanted))
+        return false;
+    syncNow();
+    return true;
+}
+
+void HostWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (QWidget* layer : std::initializer_list<QWidget*>{content_, alert_, launch_})
+        layer->setGeometry(rect());
+    // The model follows the user's size; a size the model asked for comes back unchanged.
+    if (window_ != nullptr && application_ != nullptr && application_->window() == window_)
+        window_->setBounds({double(width()), double(height())});
+}
+
+void HostWindow::adopt(ui::Window& window) {
+    window.setBounds({double(width()), double(height())});
+    if (startLandscape_ && !ui::isLandscape(window.interfaceOrientation()))
+        window.rotate(ui::InterfaceOrientation::LandscapeLeft);
+    startLandscape_ = false;
 }
 
 void HostWindow::requestSync() {
@@ -62,6 +104,10 @@ void HostWindow::requestSync() {
 
 void HostWindow::syncNow() {
     ui::Window* window = application_ != nullptr ? application_->window() : nullptr;
+    if (window != nullptr && window != adopted_ && !window->isHidden()) {
+        adopted_ = window;
+        adopt(*window);
+    }
     // Taken first: what the pass itself sets off counts as a later change.
     const auto changes =
         window != nullptr ? ui::ChangeQueue::take(*window) : std::vector<ui::MarkedNode>{};
@@ -74,6 +120,11 @@ void HostWindow::syncNow() {
         alert_->hide();
         return;
     }
+
+    // The model turned (rotate): the window takes the model's size.
+    const QSize modelSize(qRound(window->frame().width), qRound(window->frame().height));
+    if (modelSize != size())
+        resize(modelSize);
 
     context_.syncing = true;
     const QColor background = style::toQColor(window->backgroundColor());

@@ -3,6 +3,9 @@
 // the launch picture until the application has a window, then mirrors the window's
 // views as widgets, with the navigation bar, the alert on top and the progress
 // overlays; the user's input goes back to the model as model calls.
+// The user may resize the window: the model window takes its size (landscape when wider
+// than tall). Ctrl+Left and Ctrl+Right turn it where the app allows (the model decides;
+// the host then takes the model window's size).
 
 #include <QImage>
 #include <QSize>
@@ -31,6 +34,11 @@ class HostWindow : public QWidget {
     // Presents `application` (which must outlive the host) from now on; the widgets
     // follow the model's changes at the next turn of the event loop.
     void present(ui::Application& application);
+    // Turns the app's window to landscape as soon as it has one, when the app allows it.
+    void startInLandscape() { startLandscape_ = true; }
+    // Ctrl+Left / Ctrl+Right: from upright to that side, from landscape back upright.
+    // False when the app does not allow it (nothing changes).
+    bool turn(bool left);
     // Brings the widgets in line with the model now: those of the nodes that changed.
     void syncNow();
     // A picture of the window as it is now (after syncNow()).
@@ -43,13 +51,19 @@ class HostWindow : public QWidget {
     // The alert on screen, or nullptr.
     AlertOverlay* alertOverlay() const;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void requestSync();
+    // Takes up a model window seen for the first time: it gets the host's size.
+    void adopt(ui::Window& window);
     void syncAlert(ui::Window& window);
     void syncFocus();
 
     ui::Application* application_ = nullptr;
-    ui::Window* window_ = nullptr;  // the model window the widgets mirror
+    ui::Window* window_ = nullptr;   // the model window the widgets mirror
+    ui::Window* adopted_ = nullptr;  // the last one given the host's size
     HostContext context_;
     ViewWidget* content_;
     AlertOverlay* alert_;
@@ -57,6 +71,7 @@ class HostWindow : public QWidget {
     std::unique_ptr<HostTree> tree_;
     const ui::AlertView* shownAlert_ = nullptr;
     bool syncPending_ = false;
+    bool startLandscape_ = false;
     // The model calls it when a node changes; it goes with the host.
     std::shared_ptr<ui::ChangeListener> onChange_;
 };

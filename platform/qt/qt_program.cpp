@@ -46,6 +46,8 @@ int run(const char* program, const ProgramSettings& settings, const DelegateFact
     HostWindow window(
         QSize(static_cast<int>(device.screenWidth), static_cast<int>(device.screenHeight)),
         QString::fromStdString(settings.windowTitle));
+    if (settings.landscape)
+        window.startInLandscape();
     window.present(application);
     window.show();
     application.launch();

@@ -18,6 +18,8 @@ struct ProgramSettings {
     // Drives the app and ends with the script (dumps on standard output); empty: the app
     // runs until its window is closed.
     std::filesystem::path script;
+    // Starts with the window turned, where the app allows it.
+    bool landscape = false;
 };
 
 // Called once the runtime is installed; makes the app's delegate.

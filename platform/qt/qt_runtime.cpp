@@ -1,5 +1,7 @@
 #include "platform/qt/qt_runtime.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <stdexcept>
 #include <system_error>
 
@@ -43,6 +45,11 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
                           options.appName + "/1.0 (tracker client)"});
     // Installed first: a first launch stores the identifier, and a failure is logged.
     environment_.device = makeDeviceInfo(options.tablet, settings_);
+    // Pictures are decoded for the pixels they fill, not the points.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            environment_.device.screenScale = screen->devicePixelRatio();
+    }
 }
 
 QtRuntime::~QtRuntime() {

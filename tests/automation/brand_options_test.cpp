@@ -198,6 +198,9 @@ TEST(BrandOptionsRuntimeTest, HelpListsTheRuntimesOptionsWithTheBrandsDefaults) 
     EXPECT_NE(qt.find(serviceDefault), std::string::npos) << qt;
     EXPECT_NE(headless.find(serviceDefault), std::string::npos) << headless;
     EXPECT_NE(qt.find("--data-dir DIR"), std::string::npos) << qt;
+    // Only the Qt window turns.
+    EXPECT_NE(qt.find("--landscape"), std::string::npos) << qt;
+    EXPECT_EQ(headless.find("--landscape"), std::string::npos) << headless;
     EXPECT_NE(qt.find("tessaro)"), std::string::npos) << qt;  // the data directory
     EXPECT_EQ(headless.find("--data-dir"), std::string::npos) << headless;
 }

@@ -28,17 +28,19 @@ TEST(QtProgramSettingsTest, DefaultsAreTheBrandsOwn) {
     EXPECT_EQ(settings.runtime.dataDirectory.filename(), "wendle");
     EXPECT_TRUE(settings.runtime.logFile.empty());
     EXPECT_FALSE(settings.runtime.tablet);
+    EXPECT_FALSE(settings.landscape);
     EXPECT_TRUE(settings.script.empty());
 }
 
 TEST(QtProgramSettingsTest, CommandLineReachesTheRuntime) {
     const auto settings =
         settingsFor({"--service-url", "http://127.0.0.1:8000/", "--data-dir", "/tmp/w",
-                     "--log-file", "/tmp/l", "--tablet", "--script", "s.txt"});
+                     "--log-file", "/tmp/l", "--tablet", "--landscape", "--script", "s.txt"});
     EXPECT_EQ(settings.runtime.serviceURL, "http://127.0.0.1:8000/");
     EXPECT_EQ(settings.runtime.dataDirectory, "/tmp/w");
     EXPECT_EQ(settings.runtime.logFile, "/tmp/l");
     EXPECT_TRUE(settings.runtime.tablet);
+    EXPECT_TRUE(settings.landscape);
     EXPECT_EQ(settings.script, "s.txt");
 }
 
