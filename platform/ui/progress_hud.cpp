@@ -6,6 +6,8 @@ namespace platform::ui {
 
 std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedTo(View& view, bool animated) {
     auto hud = std::make_shared<ProgressHUD>(view.bounds());
+    // It covers the view whatever size the view takes (a turned window).
+    hud->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
     view.addSubview(hud);
     hud->show(animated);
     return hud;

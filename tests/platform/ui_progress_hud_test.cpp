@@ -24,6 +24,9 @@ class ProgressHUDTest : public UiTest {
 TEST_F(ProgressHUDTest, CoversTheViewAndGoesAfterItsDelay) {
     auto hud = showCountingDown();
     EXPECT_EQ(hud.lock()->frame(), (Rect{0, 0, 320, 568}));
+    // A turned screen is still covered whole.
+    screen.setFrame({10, 20, 568, 320});
+    EXPECT_EQ(hud.lock()->frame(), (Rect{0, 0, 568, 320}));
 
     runLoop.advance(2.9);
     ASSERT_FALSE(hud.expired());
