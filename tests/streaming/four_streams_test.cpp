@@ -108,16 +108,25 @@ TEST_F(FourStreamsTest, SocketModeConnectsAfterAFifthAndShowsTheOverlayAndThePic
     EXPECT_EQ(screen->streamStatistics().frames_successful, 4);
 }
 
-TEST_F(FourStreamsTest, PanesStackUprightInRowsOfAQuarter) {
+TEST_F(FourStreamsTest, PanesStackUprightAndFormAGridOnTheSide) {
     auto* screen = open(false);
-    screen->view().setFrame({0, 0, 320, 480});
-    screen->relayoutPics();
+    // The screen starts below the 44-point bar: its bounds are the window's less the bar.
+    app.window().setBounds({320, 524});
+    ASSERT_EQ(screen->view().bounds(), (Rect{0, 0, 320, 480}));
     const std::vector<Rect> upright{
         {3, 3, 314, 117}, {3, 123, 314, 117}, {3, 243, 314, 117}, {3, 363, 314, 117}};
     for (int camera = 0; camera < 4; ++camera)
         EXPECT_EQ(screen->cameraViews()[camera]->frame(), upright[camera]) << camera;
 
+    app.window().setBounds({480, 364});
+    ASSERT_EQ(screen->view().bounds(), (Rect{0, 0, 480, 320}));
+    const std::vector<Rect> landscape{
+        {0, 0, 235, 155}, {235, 0, 235, 155}, {0, 155, 235, 155}, {235, 155, 235, 155}};
+    for (int camera = 0; camera < 4; ++camera)
+        EXPECT_EQ(screen->cameraViews()[camera]->frame(), landscape[camera]) << camera;
+
     // Upright, only the named cameras move.
+    app.window().setBounds({320, 524});
     screen->view().setFrame({0, 0, 320, 240});
     screen->relayoutPic("2");
     EXPECT_EQ(screen->mCameraView1->frame(), upright[0]);
