@@ -216,6 +216,9 @@ void ViewController::dismissViewControllerAnimated(bool animated) {
     dismissed->endAppearance(false, animated);
     endAppearance(true, animated);
     dismissed->beingDismissed_ = false;
+    // The orientation rule may have allowed the turn only for the screen that went.
+    if (auto* window = dynamic_cast<Window*>(&topAncestor(view())))
+        window->attemptRotationToAllowedOrientation();
     // Released at the next turn: the dismissal may come from the dismissed screen's code.
     env().runLoop->schedule(0, [dismissed]() mutable { dismissed.reset(); });
 }

@@ -62,15 +62,30 @@ void Window::setBounds(Size size) {
     resize(size, orientation);
 }
 
+int Window::allowedOrientations() const {
+    // The application's answer counts only for its own window; a lone window has the default.
+    Application* application = Application::shared();
+    return application != nullptr && application->window() == this
+               ? application->supportedInterfaceOrientations()
+               : kOrientationMaskAllButUpsideDown;
+}
+
+void Window::attemptRotationToAllowedOrientation() {
+    const int allowed = allowedOrientations();
+    if ((allowed & orientationMask(orientation_)) != 0)
+        return;
+    for (auto orientation :
+         {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft,
+          InterfaceOrientation::LandscapeRight, InterfaceOrientation::PortraitUpsideDown}) {
+        if (rotate(orientation))
+            return;
+    }
+}
+
 bool Window::rotate(InterfaceOrientation orientation) {
     if (orientation == orientation_)
         return true;
-    // The application's answer counts only for its own window; a lone window has the default.
-    Application* application = Application::shared();
-    const int allowed = application != nullptr && application->window() == this
-                            ? application->supportedInterfaceOrientations()
-                            : kOrientationMaskAllButUpsideDown;
-    if ((allowed & orientationMask(orientation)) == 0)
+    if ((allowedOrientations() & orientationMask(orientation)) == 0)
         return false;
     Size size = frame().size();
     if (isLandscape(orientation) != isLandscape(orientation_))

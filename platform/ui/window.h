@@ -34,6 +34,9 @@ class Window : public View {
     // Turns the interface to `orientation` when the application allows it (width and
     // height swap between upright and landscape); false, with nothing changed, when not.
     bool rotate(InterfaceOrientation orientation);
+    // After the rule may have changed (a full-screen player went): a window standing in an
+    // orientation no longer allowed turns to one that is, upright first.
+    void attemptRotationToAllowedOrientation();
 
     // The top-most screen: the root's visible screen (navigation stack) or presented one.
     ViewController* visibleViewController() const;
@@ -47,6 +50,7 @@ class Window : public View {
   private:
     // Puts the root screen's view in the window and tells the screen it appears.
     void showRoot();
+    int allowedOrientations() const;
     void resize(Size size, InterfaceOrientation orientation);
     // Gives the shown screens the window's bounds and has them lay out.
     void layoutScreens();

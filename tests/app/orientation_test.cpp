@@ -99,6 +99,11 @@ TEST(OrientationRule, TheWindowTurnsWhereTheBrandAllowsIt) {
     screen->presentViewController(std::make_shared<MPMoviePlayerViewController>(), false);
     EXPECT_TRUE(wendle.window().rotate(InterfaceOrientation::LandscapeRight));
     EXPECT_EQ(wendle.window().bounds(), (Rect{0, 0, 568, 320}));
+    // The player gone, the window turns back upright.
+    screen->dismissViewControllerAnimated(false);
+    EXPECT_EQ(wendle.window().interfaceOrientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(wendle.window().bounds(), (Rect{0, 0, 320, 568}));
+    EXPECT_EQ(screen->view().frame(), (Rect{0, 0, 320, 568}));
 }
 
 TEST(OrientationRule, FullSizeTablesAndMapsFollowTheirScreen) {
