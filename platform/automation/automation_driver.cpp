@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -135,6 +136,7 @@ Result AutomationDriver::execute(const std::vector<std::string>& words) {
           }}},
         {"back", {0, 0, [](AutomationDriver& d, Words) { return d.back(); }}},
         {"rotate", {1, 1, [](AutomationDriver& d, Words w) { return d.rotate(w[1]); }}},
+        {"resize", {1, 1, [](AutomationDriver& d, Words w) { return d.resize(w[1]); }}},
         {"dump",
          {0, 0,
           [](AutomationDriver& d, Words) {
@@ -371,6 +373,20 @@ Result AutomationDriver::rotate(const std::string& orientation) {
         return failure("the app does not turn to " + orientation +
                        (screen ? " on " + screen->controller->screenName() : std::string()));
     }
+    return settled();
+}
+
+Result AutomationDriver::resize(const std::string& size) {
+    double width = 0;
+    double height = 0;
+    char rest = 0;
+    if (std::sscanf(size.c_str(), "%lfx%lf%c", &width, &height, &rest) != 2 || width < 1 ||
+        height < 1)
+        return failure("resize takes WIDTHxHEIGHT in points, not " + quoted(size));
+    ui::Window* window = ui::Window::keyWindow();
+    if (window == nullptr)
+        return failure("no window is shown");
+    window->setBounds({width, height});
     return settled();
 }
 

@@ -24,6 +24,8 @@
 //   back                  pops the screen when its back button is shown
 //   rotate landscape|portrait   turns the window (width and height swap); fails when the
 //                         app does not allow that orientation now
+//   resize WIDTHxHEIGHT   gives the window that size in points, as a user dragging its
+//                         corner does; wider than tall lays the screens out landscape
 //   dump                  prints the screen (see screen_dump.h)
 //   screenshot FILE       saves a picture of the window
 //   expect "TEXT"         fails unless a line of the dump contains TEXT
@@ -74,6 +76,7 @@ class AutomationDriver {
     Result pick(const std::string& name, const std::string& row);
     Result back();
     Result rotate(const std::string& orientation);
+    Result resize(const std::string& size);
     Result wait(const std::string& seconds);
     Result waitFor(const std::string& text, const std::string& seconds);
     Result waitForChange(const std::string& text, const std::string& seconds);

@@ -232,6 +232,24 @@ TEST_F(DriverTest, RotateTurnsTheWindowWhereTheAppAllowsIt) {
     EXPECT_TRUE(driver.runCommand("rotate portrait").ok);
 }
 
+TEST_F(DriverTest, ResizeShapesTheWindowWhateverTheTurningRule) {
+    // A window dragged wider than tall lays out landscape even where the app never turns.
+    platform::ui::Application application(
+        std::make_unique<RuleDelegate>(*window, platform::ui::kOrientationMaskPortrait));
+    ASSERT_TRUE(driver.runCommand("resize 600x400").ok);
+    EXPECT_EQ(window->bounds(), (Rect{0, 0, 600, 400}));
+    EXPECT_NE(driver.dump().find("orientation: landscape"), std::string::npos);
+    ASSERT_TRUE(driver.runCommand("resize 320x568").ok);
+    EXPECT_EQ(driver.dump().find("orientation"), std::string::npos);
+
+    for (const char* bad : {"600", "600x", "x400", "0x400", "600x400x2", "wide"}) {
+        const auto result = driver.runCommand(std::string("resize ") + bad);
+        EXPECT_FALSE(result.ok) << bad;
+        EXPECT_NE(result.error.find("WIDTHxHEIGHT"), std::string::npos) << result.error;
+    }
+    EXPECT_EQ(window->bounds(), (Rect{0, 0, 320, 568}));
+}
+
 TEST_F(DriverTest, DoubleTapLandsTwiceOnlyWhereItsTargetStillShows) {
     ASSERT_TRUE(driver.runCommand("double-tap Login").ok);
     EXPECT_EQ(effects, (Effects{"button Login", "button Login"}));
