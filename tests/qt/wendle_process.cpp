@@ -8,20 +8,33 @@
 namespace qt_testing {
 
 ProgramRun runWendleScript(const QTemporaryDir& dir, const DemoServiceProcess& service,
-                           const std::string& script, QProcessEnvironment environment) {
+                           const std::string& script, QProcessEnvironment environment,
+                           const QStringList& extraArguments) {
     const QString file = dir.filePath("script.txt");
     std::ofstream(file.toStdString()) << script;
     QProcess wendle;
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     wendle.setProcessEnvironment(environment);
-    wendle.start(WENDLE_PATH,
-                 {"--script", file, "--data-dir", dir.filePath("data"), "--service-url",
-                  QString::fromStdString(service.baseURL()), "--stream-host", "127.0.0.1",
-                  "--stream-port", QString::number(service.streamPort()), "--snapshot-port",
-                  QString::number(service.snapshotPort()), "--directions-url",
-                  QString::fromStdString(service.baseURL()), "--tile-url",
-                  QString::fromStdString(service.baseURL()) + "tiles/{z}/{x}/{y}.png",
-                  "--route-destination", "48.1760,11.6306"});
+    QStringList arguments{"--script",
+                          file,
+                          "--data-dir",
+                          dir.filePath("data"),
+                          "--service-url",
+                          QString::fromStdString(service.baseURL()),
+                          "--stream-host",
+                          "127.0.0.1",
+                          "--snapshot-port",
+                          QString::number(service.snapshotPort()),
+                          "--directions-url",
+                          QString::fromStdString(service.baseURL()),
+                          "--tile-url",
+                          QString::fromStdString(service.baseURL()) + "tiles/{z}/{x}/{y}.png",
+                          "--route-destination",
+                          "48.1760,11.6306"};
+    // A service without a stream server (stream-refused) has no port to give.
+    if (service.streamPort() > 0)
+        arguments << "--stream-port" << QString::number(service.streamPort());
+    wendle.start(WENDLE_PATH, arguments << extraArguments);
     EXPECT_TRUE(wendle.waitForFinished(120'000));
     return {wendle.exitCode(), wendle.readAllStandardOutput().toStdString(),
             wendle.readAllStandardError().toStdString()};

@@ -2,6 +2,7 @@
 // The wendle program run offscreen with a script against a demo service.
 
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <string>
 
@@ -24,9 +25,11 @@ struct ProgramRun {
 };
 
 // Runs `script` with its data directory under `dir` (kept across runs in the same `dir`), in
-// `environment`.
+// `environment`. `extraArguments` come last, so they override the service's ports (a
+// service without a stream server gives none: name one there).
 ProgramRun runWendleScript(
     const QTemporaryDir& dir, const DemoServiceProcess& service, const std::string& script,
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
+    const QStringList& extraArguments = {});
 
 }  // namespace qt_testing
