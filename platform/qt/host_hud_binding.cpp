@@ -16,13 +16,21 @@ class HudBinding : public BindingOf<HudWidget> {
         return Binding::passesInput(node) || static_cast<const ui::ProgressHUD&>(node).isNotice();
     }
 
+    // Details break lines at carriage returns as at line feeds (the stream figures use both),
+    // and a tab between a figure's name and its value reads as a space.
+    static QString detailsShown(const std::string& details) {
+        QString text = QString::fromStdString(details);
+        text.replace(QChar('\r'), QChar('\n'));
+        text.replace(QChar('\t'), QChar(' '));
+        return text;
+    }
+
     void apply(ui::View& node) override {
         auto& hud = static_cast<ui::ProgressHUD&>(node);
         applyBackground(view(), hud);
         view().setLook({hud.mode() == ui::ProgressHUDMode::Indeterminate,
                         QString::fromStdString(hud.labelText()),
-                        QString::fromStdString(hud.detailsLabelText()), hud.margin(),
-                        hud.yOffset()});
+                        detailsShown(hud.detailsLabelText()), hud.margin(), hud.yOffset()});
     }
 };
 

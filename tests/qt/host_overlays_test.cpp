@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 
 #include "platform/qt/widgets/alert_overlay.h"
+#include "platform/qt/widgets/hud_widget.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/progress_hud.h"
 #include "tests/qt/host_fixture.h"
@@ -119,6 +120,17 @@ TEST_F(Overlays, AProgressOverlayBlocksTheWindowButANoticeDoesNot) {
     notice->setLabelText("Please enter a valid username!");
     tap(*button);
     EXPECT_EQ(taps, 1);
+}
+
+TEST_F(Overlays, DetailsBreakAtCarriageReturnsAsAtLineFeeds) {
+    auto hud = ProgressHUD::showHUDAddedTo(window(), false);
+    hud->setMode(ProgressHUDMode::Text);
+    hud->setLabelText("Connected");
+    hud->setDetailsLabelText("Server:\t127.0.0.1:8080\nConnection: \t12 ms\rFrames: \t4");
+    auto* widget = dynamic_cast<platform::qt::HudWidget*>(widgetOf(*hud));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->look().details.toStdString(),
+              "Server: 127.0.0.1:8080\nConnection:  12 ms\nFrames:  4");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ class HudWidget : public ViewWidget {
     explicit HudWidget(QWidget* parent = nullptr);
 
     void setLook(const HudLook& look);
+    const HudLook& look() const { return look_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
