@@ -87,7 +87,11 @@ TEST_F(WendleScriptTest, TourDrawsEveryScreen) {
         ++files;
         const std::string file = entry.path().string();
         if (entry.path().extension() == ".png") {
-            EXPECT_EQ(QImage(QString::fromStdString(file)).size(), kPhone) << file;
+            // Steps on their side show the window dragged wider than tall.
+            const bool landscape = file.find("landscape") != std::string::npos;
+            EXPECT_EQ(QImage(QString::fromStdString(file)).size(),
+                      landscape ? kPhone.transposed() : kPhone)
+                << file;
         } else {
             std::ifstream dump(file);
             std::getline(dump, line);
