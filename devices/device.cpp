@@ -3,30 +3,20 @@
 #include "platform/format.h"
 #include "service/answer_numbers.h"
 
-namespace {
-
-std::optional<std::string> element(const XMLRecord& record, std::string_view name) {
-    if (!record.contains(name))
-        return std::nullopt;
-    return std::string(record.at(name));
-}
-
-}  // namespace
-
 void Device::fillBaseFields(const XMLRecord& record) {
-    age = element(record, "age");
-    deviceId = element(record, "id");
-    latt = element(record, "lat");
-    longg = element(record, "lng");
-    macAddress = element(record, "mac");
-    serialNo = element(record, "serial");
-    title = element(record, "title");
-    updateDate = element(record, "update_timestamp");
+    age = record.optional("age");
+    deviceId = record.optional("id");
+    latt = record.optional("lat");
+    longg = record.optional("lng");
+    macAddress = record.optional("mac");
+    serialNo = record.optional("serial");
+    title = record.optional("title");
+    updateDate = record.optional("update_timestamp");
 }
 
 void Device::readAges(const XMLRecord& record) {
     age_sec = ageInSeconds(age);
-    gps_age = element(record, "gps_age");
+    gps_age = record.optional("gps_age");
     gps_age_sec = ageInSeconds(gps_age);
 }
 

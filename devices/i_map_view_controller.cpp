@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/app_delegate.h"
+#include "devices/device_pin.h"
 #include "devices/route_lookup.h"
 #include "platform/environment.h"
 #include "platform/log.h"
@@ -16,14 +17,6 @@
 #include "service/xml_parser.h"
 
 using namespace platform::ui;
-
-namespace {
-
-constexpr double kAutoUpdateSeconds = 30;
-constexpr double kSpanDegrees = 0.2;
-const std::string kPinIdentifier = "currentloc";
-
-}  // namespace
 
 // The location request of one map screen, with the record it updates. It keeps itself
 // alive while its request runs, so an answer that comes after the user left the screen
@@ -128,16 +121,11 @@ void iMapViewController::viewDidLoad() {
 }
 
 void iMapViewController::viewWillAppear(bool) {
-    hasLeft_ = false;
+    autoUpdateTimer.screenAppears();
 }
 
 void iMapViewController::viewDidDisappear(bool) {
-    hasLeft_ = true;
-    if (pendingTimerStart_) {
-        scope().cancelPerform(*pendingTimerStart_);
-        pendingTimerStart_.reset();
-    }
-    stopAutoUpdateTimer();
+    autoUpdateTimer.screenLeft();
 }
 
 void iMapViewController::callWSForDeviceLocation() {
@@ -146,52 +134,30 @@ void iMapViewController::callWSForDeviceLocation() {
 
 void iMapViewController::deviceLocationDidChange() {
     refreshDevicesMap();
-    stopAutoUpdateTimer();
-    // A screen the user left starts no timer.
-    if (hasLeft_)
-        return;
-    if (pendingTimerStart_)
-        scope().cancelPerform(*pendingTimerStart_);
-    pendingTimerStart_ = scope().performAfter(0, [this] {
-        pendingTimerStart_.reset();
-        startAutoUpdateTimer();
-    });
+    autoUpdateTimer.answerArrived([this] { startAutoUpdateTimer(); });
 }
 
 void iMapViewController::deviceLocationAnswerWasError() {
-    if (!hasLeft_)
+    if (!autoUpdateTimer.hasLeft())
         service::showAlert("Error", "something went wrong");
 }
 
 void iMapViewController::refreshDevicesMap() {
-    const Coordinate2D position{selectedDevice->latitude(), selectedDevice->longitude()};
-    if (addAnnotation)
-        devicesMapview->removeAnnotation(*addAnnotation);
-    addAnnotation = std::make_shared<iDeviceAdressAnnotation>(position);
-    addAnnotation->mTitle = selectedDevice->title.value_or("");
-    addAnnotation->mSubTitle = selectedDevice->serialNo.value_or("");
-    addAnnotation->mlastSeen = selectedDevice->lastSeen;
-    addAnnotation->mlastFix = selectedDevice->lastFix;
-    devicesMapview->addAnnotation(addAnnotation);
-    devicesMapview->selectAnnotation(*addAnnotation, false);
-    if (AnnotationView* pin = devicesMapview->viewForAnnotation(*addAnnotation))
-        pin->setSelected(true);
-    devicesMapview->setRegion(CoordinateRegion{position, {kSpanDegrees, kSpanDegrees}}, true);
+    auto pin = std::make_shared<iDeviceAdressAnnotation>(
+        Coordinate2D{selectedDevice->latitude(), selectedDevice->longitude()});
+    pin->mTitle = selectedDevice->title.value_or("");
+    pin->mSubTitle = selectedDevice->serialNo.value_or("");
+    pin->mlastSeen = selectedDevice->lastSeen;
+    pin->mlastFix = selectedDevice->lastFix;
+    showDevicePin(*devicesMapview, addAnnotation, pin);
+    addAnnotation = pin;
     refreshBBtn->setEnabled(true);
     routeBBtn->setEnabled(true);
 }
 
 void iMapViewController::startAutoUpdateTimer() {
-    if (AppDelegate::shared()->isAutoUpdate && !autoUpdateTimer)
-        autoUpdateTimer = scope().scheduledTimer(kAutoUpdateSeconds, true, [this] { updateMap(); });
+    autoUpdateTimer.startIfOn(AppDelegate::shared()->isAutoUpdate, [this] { updateMap(); });
     refreshBBtn->setEnabled(true);
-}
-
-void iMapViewController::stopAutoUpdateTimer() {
-    if (autoUpdateTimer) {
-        autoUpdateTimer->invalidate();
-        autoUpdateTimer.reset();
-    }
 }
 
 void iMapViewController::updateMap() {
@@ -226,17 +192,6 @@ std::shared_ptr<AnnotationView> iMapViewController::mapViewViewForAnnotation(
         return nullptr;
     if (polyLineannotation && &annotation == polyLineannotation.get())
         return std::make_shared<RouteAnnotationView>(polyLineannotation);
-    // The map gives a reused view its new annotation.
-    if (auto reused = mapView.dequeueReusableAnnotationViewWithIdentifier(kPinIdentifier)) {
-        reused->setSelected(true, true);
-        annView = reused;
-        return reused;
-    }
-    auto pin = std::make_shared<PinAnnotationView>(kPinIdentifier);
-    pin->setPinColor(PinColor::Green);
-    pin->setCanShowCallout(true);
-    pin->setSelected(true, true);
-    pin->setCalloutOffset(Point{-5, 5});
-    annView = pin;
-    return pin;
+    annView = devicePinView(mapView);
+    return annView;
 }

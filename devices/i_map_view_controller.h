@@ -12,6 +12,7 @@
 #include "platform/scope.h"
 #include "platform/ui/map_view.h"
 #include "platform/ui/view_controller.h"
+#include "service/auto_update_timer.h"
 
 class DeviceLocationRequest;
 
@@ -45,7 +46,7 @@ class iMapViewController : public platform::ui::ViewController,
     std::shared_ptr<iDeviceAdressAnnotation> addAnnotation;
     std::shared_ptr<platform::ui::AnnotationView> annView;
     std::shared_ptr<platform::ui::RouteAnnotation> polyLineannotation;
-    std::shared_ptr<platform::Timer> autoUpdateTimer;
+    service::AutoUpdateTimer autoUpdateTimer{scope(), 30};
 
     bool isRouteFetchRunning() const { return routeWorker_.has_value(); }
 
@@ -54,12 +55,9 @@ class iMapViewController : public platform::ui::ViewController,
     // The location request's outcomes that concern the map.
     void deviceLocationDidChange();
     void deviceLocationAnswerWasError();
-    void stopAutoUpdateTimer();
 
     // Outlives the screen while its request runs, so that a late answer still reaches
     // the shared record.
     std::shared_ptr<DeviceLocationRequest> locationRequest_;
-    std::optional<platform::TaskId> pendingTimerStart_;
     std::optional<platform::WorkerId> routeWorker_;
-    bool hasLeft_ = false;
 };

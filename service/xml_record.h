@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <iosfwd>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,13 @@ class XMLRecord {
     std::string_view at(std::string_view name) const;
     // The text of `name`, or "" when the record has no such field.
     std::string operator[](std::string_view name) const;
+    // The text of `name`, or none when the record has no such field (records keep absent
+    // and empty apart).
+    std::optional<std::string> optional(std::string_view name) const {
+        if (!contains(name))
+            return std::nullopt;
+        return std::string(at(name));
+    }
     std::size_t count(std::string_view name) const { return find(name) != npos ? 1 : 0; }
     bool contains(std::string_view name) const { return find(name) != npos; }
     std::size_t size() const { return slots_.size(); }

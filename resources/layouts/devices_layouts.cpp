@@ -1,7 +1,5 @@
 #include "resources/layouts/devices_layouts.h"
 
-#include "platform/ui/map_view.h"
-#include "platform/ui/table_view.h"
 #include "resources/layouts/widgets.h"
 
 namespace resources {
@@ -9,21 +7,11 @@ namespace resources {
 using namespace platform::ui;
 
 std::shared_ptr<View> buildDevicesList(Size screen) {
-    auto root = makeView(Rect{0, 0, screen.width, screen.height}, "", kGroupedBackground);
-    auto table = std::make_shared<TableView>(Rect{0, 0, screen.width, screen.height});
-    table->setIdentifier("devicesTBVw");
-    table->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
-    root->addSubview(table);
-    return root;
+    return makeTableScreen(screen, "devicesTBVw");
 }
 
 std::shared_ptr<View> buildDeviceMap(Size screen) {
-    auto root = makeView(Rect{0, 0, screen.width, screen.height}, "", Color::white());
-    auto map = std::make_shared<MapView>(Rect{0, 0, screen.width, screen.height});
-    map->setIdentifier("devicesMapview");
-    map->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
-    root->addSubview(map);
-    return root;
+    return makeMapScreen(screen, "devicesMapview");
 }
 
 }  // namespace resources

@@ -1,5 +1,8 @@
 #include "resources/layouts/widgets.h"
 
+#include "platform/ui/map_view.h"
+#include "platform/ui/table_view.h"
+
 namespace resources {
 
 using namespace platform::ui;
@@ -31,6 +34,28 @@ std::shared_ptr<TextField> makeField(Rect frame, std::string identifier, std::st
     field->setPlaceholder(std::move(placeholder));
     field->setBackgroundColor(Color::rgb(248, 248, 248));
     return field;
+}
+
+namespace {
+
+template <class Content>
+std::shared_ptr<View> makeFullScreen(Size screen, std::string identifier, Color background) {
+    auto root = makeView(Rect{0, 0, screen.width, screen.height}, "", background);
+    auto content = std::make_shared<Content>(Rect{0, 0, screen.width, screen.height});
+    content->setIdentifier(std::move(identifier));
+    content->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
+    root->addSubview(content);
+    return root;
+}
+
+}  // namespace
+
+std::shared_ptr<View> makeTableScreen(Size screen, std::string identifier) {
+    return makeFullScreen<TableView>(screen, std::move(identifier), kGroupedBackground);
+}
+
+std::shared_ptr<View> makeMapScreen(Size screen, std::string identifier) {
+    return makeFullScreen<MapView>(screen, std::move(identifier), Color::white());
 }
 
 }  // namespace resources

@@ -21,4 +21,11 @@ std::shared_ptr<platform::ui::Button> makeButton(platform::ui::Rect frame, std::
 std::shared_ptr<platform::ui::TextField> makeField(platform::ui::Rect frame, std::string identifier,
                                                    std::string placeholder);
 
+// A screen that is one full-size table (or map) named `identifier`, following the screen's
+// size.
+std::shared_ptr<platform::ui::View> makeTableScreen(platform::ui::Size screen,
+                                                    std::string identifier);
+std::shared_ptr<platform::ui::View> makeMapScreen(platform::ui::Size screen,
+                                                  std::string identifier);
+
 }  // namespace resources

@@ -213,7 +213,7 @@ TEST_F(DeviceMapTest, AutoUpdateAsksOnce30SecondsAfterEachAnswer) {
         EXPECT_EQ(locationRequests(), 1u) << autoUpdate;
         app.advance(0.2);
         EXPECT_EQ(locationRequests(), autoUpdate ? 2u : 1u);
-        EXPECT_EQ(map->autoUpdateTimer != nullptr, autoUpdate);
+        EXPECT_EQ(map->autoUpdateTimer.isRunning(), autoUpdate);
         app.advance(30);
         EXPECT_EQ(locationRequests(), autoUpdate ? 3u : 1u) << "one timer only";
     }
