@@ -14,6 +14,7 @@ struct Brand {
     std::string serviceBaseURL;  // "http://<host>/"
     PushRegistrationStyle pushRegistration = PushRegistrationStyle::ByOperatingSystemVersion;
     bool answersOrientationQuery = true;
+    bool logsAlertsRequest = true;  // the alerts list's "list Alerts: %@" line
 
     // Shared build settings.
     std::string streamHost;

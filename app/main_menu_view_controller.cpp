@@ -1,5 +1,6 @@
 #include "app/main_menu_view_controller.h"
 
+#include "alerts/alerts_view_controller.h"
 #include "app/app_delegate.h"
 #include "devices/devices_list_view_controller.h"
 #include "platform/log.h"
@@ -54,6 +55,9 @@ void MainMenuViewController::tableViewDidSelectRowAtIndexPath(TableView& tableVi
     if (indexPath.row == 0)
         navigationController()->pushViewController(
             std::make_shared<DevicesListViewController>("DevicesListViewController"), true);
+    else if (indexPath.row == 1)
+        navigationController()->pushViewController(
+            std::make_shared<AlertsViewController>("AlertsViewController"), true);
     else if (indexPath.row == 6)
         streamRequest.startStreaming(streaming::StreamRequest::kCamsSockets);
     else if (indexPath.row == 7)

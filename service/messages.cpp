@@ -20,15 +20,30 @@ void showAlert(const std::string& title, const std::string& message) {
         std::make_shared<platform::ui::AlertView>(title, message, nullptr, "OK"));
 }
 
-void showNotice(platform::ui::View& view, const std::string& message) {
+namespace {
+
+// A text-only notice over `view` that lets input through and goes after `seconds`.
+std::shared_ptr<ProgressHUD> showTextNotice(platform::ui::View& view, const std::string& message,
+                                            double seconds) {
     auto notice = ProgressHUD::showHUDAddedTo(view, true);
     notice->setNotice(true);
     notice->setMode(ProgressHUDMode::Text);
     notice->setLabelText(message);
+    notice->setRemoveFromSuperViewOnHide(true);
+    notice->hideAfterDelay(true, seconds);
+    return notice;
+}
+
+}  // namespace
+
+void showNotice(platform::ui::View& view, const std::string& message) {
+    auto notice = showTextNotice(view, message, 3.0);
     notice->setMargin(10);
     notice->setYOffset(150);
-    notice->setRemoveFromSuperViewOnHide(true);
-    notice->hideAfterDelay(true, 3.0);
+}
+
+void showCompletionNotice(platform::ui::View& view, const std::string& message) {
+    showTextNotice(view, message, 1.0);
 }
 
 ProgressOverlay::~ProgressOverlay() {

@@ -18,6 +18,10 @@ void showAlert(const std::string& title, const std::string& message);
 // A text-only notice over `view`, 150 points below its centre, gone after 3 seconds.
 void showNotice(platform::ui::View& view, const std::string& message);
 
+// The activity overlay's completion notice: `message` in the middle of `view`, without a
+// spinner, gone after 1 second.
+void showCompletionNotice(platform::ui::View& view, const std::string& message);
+
 // A screen's progress overlay (its HUD field), placed over the whole window.
 class ProgressOverlay {
   public:

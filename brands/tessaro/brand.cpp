@@ -7,6 +7,7 @@ Brand tessaroBrand() {
     brand.loginTitle = "Tessaro Login";
     brand.serviceBaseURL = "http://service.tessaro.example/";
     brand.pushRegistration = PushRegistrationStyle::LegacyOnly;
+    brand.logsAlertsRequest = false;
     brand.answersOrientationQuery = false;
     applySharedBuildSettings(brand);
     return brand;

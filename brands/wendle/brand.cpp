@@ -7,6 +7,7 @@ Brand wendleBrand() {
     brand.loginTitle = "wendle login";
     brand.serviceBaseURL = "http://service.wendle.example/";
     brand.pushRegistration = PushRegistrationStyle::ByOperatingSystemVersion;
+    brand.logsAlertsRequest = true;
     brand.answersOrientationQuery = true;
     applySharedBuildSettings(brand);
     return brand;

@@ -34,6 +34,8 @@ class TableViewCell : public View {
     ImageView& imageView() { return *imageView_; }
     // Custom subviews go here.
     View& contentView() { return *contentView_; }
+    // A label among the custom subviews, found again by its tag; nullptr when none.
+    Label* labelWithTag(int tag) { return dynamic_cast<Label*>(contentView_->viewWithTag(tag)); }
     AccessoryType accessoryType() const { return accessory_; }
     void setAccessoryType(AccessoryType type);
     SelectionStyle selectionStyle() const { return selectionStyle_; }

@@ -1,6 +1,7 @@
 #include "resources/layouts/layouts.h"
 
 #include "platform/ui/layout.h"
+#include "resources/layouts/alerts_layouts.h"
 #include "resources/layouts/devices_layouts.h"
 #include "resources/layouts/login_layouts.h"
 #include "resources/layouts/menu_layouts.h"
@@ -18,6 +19,9 @@ void registerLayouts() {
     platform::ui::registerLayout("DevicesListViewController", buildDevicesList);
     platform::ui::registerLayout("iMapViewController", buildDeviceMap);
     platform::ui::registerLayout("FourStreamsViewController", buildFourStreams);
+    platform::ui::registerLayout("AlertsViewController", buildAlertsList);
+    platform::ui::registerLayout("AlertDetailsViewController", buildAlertDetails);
+    platform::ui::registerLayout("AlertMapViewController", buildAlertMap);
 }
 
 }  // namespace resources

@@ -95,10 +95,10 @@ class DeviceScreensTest : public ::testing::Test {
     platform::ui::AlertView* alert() { return app.window().visibleAlert(); }
     std::string dump() { return platform::automation::dumpScreen(); }
 
-    // A fresh app over fresh stores, for a table of cases in one test.
-    void restart() {
+    // A fresh app over fresh stores, for a table of cases in one test or another brand.
+    void restart(Brand brand = testBrand()) {
         session_.reset();
-        session_.emplace(testBrand());
+        session_.emplace(std::move(brand));
     }
 
   private:
