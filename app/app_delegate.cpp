@@ -6,6 +6,7 @@
 #include "app/view_controller.h"
 #include "platform/environment.h"
 #include "platform/log.h"
+#include "service/answer_text.h"
 #include "service/messages.h"
 
 namespace {
@@ -32,14 +33,6 @@ void writeText(platform::SettingsStore& store, const char* key,
     } else {
         store.removeObject(key);
     }
-}
-
-std::size_t characterCount(const std::string& text) {
-    std::size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            ++count;
-    return count;
 }
 
 }  // namespace
@@ -94,7 +87,7 @@ void AppDelegate::setBBBKID(const std::string& serialNumber) {
 }
 
 std::string AppDelegate::getDefautDeviceID() const {
-    if (!BBBK || characterCount(*BBBK) < 6)
+    if (!BBBK || service::characterCount(*BBBK) < 6)
         return "N/A";
     return *BBBK;
 }

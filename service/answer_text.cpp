@@ -43,4 +43,12 @@ std::string decodeAnswer(std::string_view body) {
     return isValidUTF8(body) ? std::string(body) : std::string();
 }
 
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
 }  // namespace service

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,8 @@ namespace service {
 std::string decodeAnswer(std::string_view body);
 
 bool isValidUTF8(std::string_view bytes);
+
+// The number of characters of UTF-8 `text` (its bytes other than continuation bytes).
+std::size_t characterCount(std::string_view text);
 
 }  // namespace service
