@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/demo-service/options.h"
+#include "tools/demo-service/world.h"
 
 namespace demo {
 namespace {
@@ -34,6 +35,8 @@ TEST(OptionsTest, ReadsEveryOption) {
                          "a.log",
                          "--fault",
                          "clip-cut",
+                         "--alert-every",
+                         "3",
                          "--fps",
                          "30",
                          "--size",
@@ -49,6 +52,7 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.seedFile, "s.json");
     EXPECT_EQ(options.accessLog, "a.log");
     EXPECT_EQ(options.fault, "clip-cut");
+    EXPECT_EQ(options.alertEvery, 3);
     EXPECT_EQ(options.fps, 30);
     EXPECT_EQ(options.width, 320);
     EXPECT_EQ(options.height, 240);
@@ -56,11 +60,19 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_FALSE(options.help);
 }
 
+TEST(OptionsTest, TheServiceRunsAtTheWorldsOwnPaceByDefault) {
+    auto parsed = parse({});
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+    EXPECT_EQ(std::get<Options>(parsed).alertEvery, WorldTiming{}.alertInterval);
+}
+
 TEST(OptionsTest, RefusesWrongCommandLines) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--http-port", "65536"},
              {"--http-port", "-1"},
              {"--stream-port", "80x"},
+             {"--alert-every", "0"},
+             {"--alert-every", "4m"},
              {"--fps", "0"},
              {"--size", "640"},
              {"--size", "640x"},
@@ -80,9 +92,10 @@ TEST(OptionsTest, HelpListsEveryOptionAndFault) {
     EXPECT_TRUE(std::get<Options>(parsed).help);
     EXPECT_FALSE(std::get<Options>(parsed).logPasswords) << "masked unless asked";
     std::string text = usage("tracker-demo-service");
-    for (const char* name : {"--http-port", "--stream-port", "--snapshot-port", "--bind", "--data",
-                             "--seed", "--access-log", "--log-passwords", "--fault", "--fps",
-                             "--size", "--help", "http-reset", "stream-reset-mid-frame"})
+    for (const char* name :
+         {"--http-port", "--stream-port", "--snapshot-port", "--bind", "--data", "--seed",
+          "--access-log", "--log-passwords", "--fault", "--alert-every", "--fps", "--size",
+          "--help", "http-reset", "stream-reset-mid-frame"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     try {
         demo::ServiceSettings settings;
         settings.options = options;
+        settings.timing.alertInterval = options.alertEvery;
         demo::Service service(settings);
         demo::Ports ports = service.start();
         std::cout << "ready http=" << ports.http << " stream=" << ports.stream

@@ -60,6 +60,14 @@ const std::map<std::string, Setter, std::less<>>& setters() {
              options.fault = value == "none" ? "" : value;
              return "";
          }},
+        {"--alert-every",
+         [](Options& options, const std::string& value) -> std::string {
+             auto seconds = number(value, 1, 86400);
+             if (!seconds)
+                 return "seconds between alerts must be 1 to 86400: " + value;
+             options.alertEvery = *seconds;
+             return "";
+         }},
         {"--fps",
          [](Options& options, const std::string& value) -> std::string {
              auto fps = number(value, 1, 120);
@@ -140,7 +148,9 @@ std::string usage(const std::string& program) {
          << "  --fault NAME       misbehave on purpose, NAME one of:\n";
     for (Fault fault : allFaults())
         text << "                       " << faultName(fault) << "\n";
-    text << "  --fps N            stream frames per second (default " << defaults.fps << ")\n"
+    text << "  --alert-every N    seconds between new alerts of an account with a reporting\n"
+         << "                     unit (default " << defaults.alertEvery << ")\n"
+         << "  --fps N            stream frames per second (default " << defaults.fps << ")\n"
          << "  --size WxH         camera picture size (default " << defaults.width << "x"
          << defaults.height << ")\n"
          << "  --help             this text\n\n"

@@ -21,6 +21,8 @@ struct Options {
     // The access log shows passwords, for tests that check what reached the service.
     bool logPasswords = false;
     std::string fault;  // "" for none; see faults.h
+    // Seconds between new alerts of an account with a reporting unit; journeys shorten it.
+    int alertEvery = 240;
     int fps = 10;
     int width = 640;
     int height = 480;
