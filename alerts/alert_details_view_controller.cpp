@@ -62,7 +62,8 @@ std::shared_ptr<TableViewCell> AlertDetailsViewController::tableViewCellForRowAt
         map->setIdentifier("mapBtn");
         map->setTitle("Map");
         map->setCornerRadius(8);
-        map->setBackgroundColor(Color::white());
+        // A rounded rectangle that shows on the white row.
+        map->setBackgroundColor(Color::rgb(235, 235, 240));
         map->setAction([this] { showAlertMap(); });
         cell->contentView().addSubview(map);
         auto title = rowLabel(10, kDeviceTitle);
