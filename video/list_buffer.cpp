@@ -1,0 +1,119 @@
+#include "video/list_buffer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "app/app_delegate.h"
+#include "platform/environment.h"
+#include "platform/format.h"
+#include "platform/log.h"
+#include "service/answer_text.h"
+
+namespace video {
+
+namespace {
+
+void appendEscaped(std::string& out, unsigned char byte) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+}
+
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string listBufferFileName(std::string_view userName) {
+    std::string safe;
+    safe.reserve(userName.size());
+    for (std::size_t i = 0; i < userName.size(); ++i) {
+        const char c = userName[i];
+        if (c == '%' || c == '/' || c == '\0' || (c == '.' && i == 0))
+            appendEscaped(safe, static_cast<unsigned char>(c));
+        else
+            safe += c;
+    }
+    return platform::format("video_list_buffer-%@.xml", safe);
+}
+
+std::filesystem::path listBufferPath(std::string_view userName) {
+    const std::filesystem::path& documents = platform::env().documentsDirectory;
+    if (documents.empty())
+        return {};
+    return documents / listBufferFileName(userName);
+}
+
+std::filesystem::path saveBuffer(std::string_view text) {
+    const auto* app = AppDelegate::shared();
+    const std::filesystem::path path =
+        listBufferPath(app != nullptr ? app->loggedUserName.value_or("") : "");
+    platform::logf("Buffer filename: %@", path.string());
+    if (!path.empty())
+        writeFileAtomically(path, text);
+    return path;
+}
+
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view text) {
+    // A temporary file beside the target, renamed over it once complete: readers see the
+    // old file or the new one, never a part.
+    std::string temporary =
+        (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+std::optional<std::string> loadBuffer(const std::filesystem::path& path) {
+    if (path.empty())
+        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text;
+    char chunk[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ::close(fd);
+            if (got < 0)
+                return std::nullopt;
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (!service::isValidUTF8(text))
+        return std::nullopt;
+    return text;
+}
+
+bool removeBuffer(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    return !error;
+}
+
+}  // namespace video
