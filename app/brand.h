@@ -15,6 +15,7 @@ struct Brand {
     PushRegistrationStyle pushRegistration = PushRegistrationStyle::ByOperatingSystemVersion;
     bool answersOrientationQuery = true;
     bool logsAlertsRequest = true;  // the alerts list's "list Alerts: %@" line
+    bool logsVideosRequest = true;  // the main menu's "GetVideos URL: %@" line
 
     // Shared build settings.
     std::string streamHost;

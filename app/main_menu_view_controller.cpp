@@ -20,6 +20,7 @@ void MainMenuViewController::viewDidLoad() {
     navigationItem().setHidesBackButton(true);
     setTitle("Menu");
     setExtendsUnderTopBar(false);
+    videoListFetch.callWSForVideos();
 }
 
 void MainMenuViewController::viewDidAppear(bool) {
@@ -58,6 +59,8 @@ void MainMenuViewController::tableViewDidSelectRowAtIndexPath(TableView& tableVi
     else if (indexPath.row == 1)
         navigationController()->pushViewController(
             std::make_shared<AlertsViewController>("AlertsViewController"), true);
+    else if (indexPath.row == 4)
+        videoListFetch.requst_manual_video();
     else if (indexPath.row == 6)
         streamRequest.startStreaming(streaming::StreamRequest::kCamsSockets);
     else if (indexPath.row == 7)
@@ -83,14 +86,27 @@ void MainMenuViewController::logout() {
 void MainMenuViewController::requestDidFinish(service::RequestSlot&, const std::string& text,
                                               platform::URLConnection& connection) {
     const std::string& tag = connection.tag();
-    if (tag == service::kTagStreamingVideo4 || tag == service::kTagStreamingVideo9)
+    if (tag == service::kTagGetVideos) {
+        videoListFetch.parseVideosResponse(text, &connection);
+        if (AppDelegate::shared()->isAutoUpdate)
+            videoListFetch.callWSAfterAWhile();
+    } else if (tag == service::kTagUserVideo)
+        videoListFetch.parseUserVideoResponse(text);
+    else if (tag == service::kTagStreamingVideo4 || tag == service::kTagStreamingVideo9)
         streamRequest.parseStreamingVideoResponse(text, &connection);
     else
         platform::logf("unknown response received: %@", tag);
 }
 
 void MainMenuViewController::requestDidFail(service::RequestSlot&, const platform::URLError&,
-                                            platform::URLConnection&) {
+                                            platform::URLConnection& connection) {
     platform::log("error3");
+    // A failed request answers for itself only: the background fetch re-arms its own chain
+    // and leaves the overlay of a request still on its way alone.
+    if (connection.tag() == service::kTagGetVideos) {
+        if (AppDelegate::shared()->isAutoUpdate)
+            videoListFetch.callWSAfterAWhile();
+        return;
+    }
     HUD.endProgressWithMessage("Request Error");
 }

@@ -8,6 +8,7 @@ Brand tessaroBrand() {
     brand.serviceBaseURL = "http://service.tessaro.example/";
     brand.pushRegistration = PushRegistrationStyle::LegacyOnly;
     brand.logsAlertsRequest = false;
+    brand.logsVideosRequest = false;
     brand.answersOrientationQuery = false;
     applySharedBuildSettings(brand);
     return brand;

@@ -8,6 +8,7 @@ Brand wendleBrand() {
     brand.serviceBaseURL = "http://service.wendle.example/";
     brand.pushRegistration = PushRegistrationStyle::ByOperatingSystemVersion;
     brand.logsAlertsRequest = true;
+    brand.logsVideosRequest = true;
     brand.answersOrientationQuery = true;
     applySharedBuildSettings(brand);
     return brand;

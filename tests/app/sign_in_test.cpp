@@ -198,7 +198,9 @@ TEST_F(SignInTest, AutomaticSignIn) {
         run.advance(0.05);
         EXPECT_TRUE(run.runtime.network().requests().empty()) << "not before 0.1 s";
         run.advance(1);
-        EXPECT_EQ(run.runtime.network().requests().size(), c.request ? 1u : 0u)
+        // The menu's own clip-list fetch follows a sign-in; only the sign-in counts here.
+        EXPECT_EQ(run.runtime.network().requestsTo("verifyUsername.php").size(),
+                  c.request ? 1u : 0u)
             << c.user.value_or("(absent)");
         EXPECT_EQ(run.window().visibleAlert() != nullptr, c.connectionAlert);
         EXPECT_EQ(run.runtime.log().contains("Trying to auto login"), c.autoLogin);
@@ -228,7 +230,8 @@ TEST_F(SignInTest, LogoutKeepsTheNameEmptiesThePasswordAndDoesNotSignInAgain) {
     EXPECT_EQ(login().passwordTxtFld->text(), "");
     EXPECT_EQ(app.runtime.secureStore().read("loggedPassword"), "");
     app.advance(5);
-    EXPECT_EQ(app.runtime.network().requests().size(), 1u) << "no second automatic sign-in";
+    EXPECT_EQ(app.runtime.network().requestsTo("verifyUsername.php").size(), 1u)
+        << "no second automatic sign-in";
 
     // The next launch with automatic sign-in on asks for the password instead.
     app.relaunch();

@@ -1,0 +1,111 @@
+#include "video/video_list_fetch.h"
+
+#include <utility>
+
+#include "app/app_delegate.h"
+#include "platform/environment.h"
+#include "platform/log.h"
+#include "service/endpoints.h"
+#include "service/service_settings.h"
+#include "service/status_words.h"
+#include "service/url_masking.h"
+#include "video/list_buffer.h"
+
+namespace video {
+
+VideoListFetch::VideoListFetch(platform::ui::ViewController& screen, std::function<bool()> isOnTop,
+                               service::ProgressOverlay& HUD, service::RequestSlot& urlConnection,
+                               service::RequestSlot& urlConnectionBufferVideos)
+    : screen_(screen),
+      isOnTop_(std::move(isOnTop)),
+      HUD_(HUD),
+      urlConnection_(urlConnection),
+      urlConnectionBufferVideos_(urlConnectionBufferVideos) {}
+
+void VideoListFetch::requst_manual_video() {
+    if (!service::isInternetAvailable()) {
+        service::showAlert("Connection Alert", "Please check internet connection");
+        return;
+    }
+    // The outcome message replaces the overlay when the answer comes.
+    HUD_.showProgress("Requesting...");
+    const std::string path = service::endpoints::requestManualVideo(
+        AppDelegate::shared()->credentials(), platform::env().device.identifierForVendor);
+    service::logRequestURL("RequestVideo Url=%@", service::requestURL(path));
+    urlConnection_.send(path, service::kTagUserVideo);
+}
+
+void VideoListFetch::parseUserVideoResponse(const std::string& text) {
+    platform::logf("the response is %@", text);
+    switch (service::successAlreadyOrError(text)) {
+        case service::Status::Success:
+            HUD_.endProgressWithMessage("Request Issued!");
+            break;
+        case service::Status::Already:
+            HUD_.endProgressWithMessage("Handling previous request");
+            break;
+        case service::Status::Error:
+            HUD_.endProgressWithMessage("Error connecting to device!");
+            break;
+        case service::Status::None:
+            HUD_.endProgress();
+            break;
+    }
+}
+
+void VideoListFetch::callWSForVideos() {
+    auto* app = AppDelegate::shared();
+    if (!isOnTop_()) {
+        // Hidden: no request, but the chain goes on while automatic update is on.
+        if (app->isAutoUpdate)
+            callWSAfterAWhile();
+        return;
+    }
+    const service::Credentials credentials = app->credentials();
+    const std::string path =
+        service::endpoints::getVideos(credentials.userName, credentials.password);
+    if (app->brand().logsVideosRequest)
+        service::logRequestURL("GetVideos URL: %@", service::requestURL(path));
+    urlConnectionBufferVideos_.send(path, service::kTagGetVideos);
+}
+
+void VideoListFetch::callWSAfterAWhile() {
+    screen_.scope().performAfter(kRefetchDelay, [this] { callWSForVideos(); });
+}
+
+void VideoListFetch::parseVideosResponse(const std::optional<std::string>& text,
+                                         const platform::URLConnection* request) {
+    platform::logf("the video parsing response is %@", text);
+    if (!text && request == nullptr) {
+        platform::logf("No data in Buffer filename: %@", buffer_file_path);
+        return;
+    }
+    const std::string answer = text.value_or("");
+    switch (service::successOrError(answer)) {
+        case service::Status::Success:
+            // The same answer again is handled in full: the queue drops what it has.
+            parseDataWithDict(XMLParser().parseXML(answer, "video"), request);
+            saveBuffer(answer);
+            if (clipQueue_ != nullptr)
+                clipQueue_->startTownloadTaskAfterAWhile();
+            break;
+        case service::Status::Error:
+            platform::logf("error in the response %@", answer);
+            break;
+        default:
+            break;
+    }
+}
+
+void VideoListFetch::parseDataWithDict(const XMLResult& result, const platform::URLConnection*) {
+    if (clipQueue_ == nullptr)
+        return;
+    for (const XMLRecord& record : result.values)
+        clipQueue_->addToDownloadBuffer(record.optional("url"));
+}
+
+void VideoListFetch::saveBuffer(const std::string& text) {
+    buffer_file_path = video::saveBuffer(text).string();
+}
+
+}  // namespace video
