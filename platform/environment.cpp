@@ -10,6 +10,7 @@ namespace {
 Environment* current = nullptr;
 std::atomic<BlockingFetcher*> fetcher{nullptr};
 std::atomic<StreamSockets*> sockets{nullptr};
+std::atomic<RunLoop*> runLoop{nullptr};
 }  // namespace
 
 Environment& env() {
@@ -25,6 +26,7 @@ void setEnvironment(Environment* environment) {
     current = environment;
     fetcher.store(environment != nullptr ? environment->fetcher : nullptr);
     sockets.store(environment != nullptr ? environment->sockets : nullptr);
+    runLoop.store(environment != nullptr ? environment->runLoop : nullptr);
 }
 
 BlockingFetcher* installedFetcher() {
@@ -33,6 +35,10 @@ BlockingFetcher* installedFetcher() {
 
 StreamSockets* installedSockets() {
     return sockets.load();
+}
+
+RunLoop* installedRunLoop() {
+    return runLoop.load();
 }
 
 void log(std::string_view line) {

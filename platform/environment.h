@@ -6,6 +6,7 @@
 
 #include "platform/blocking_fetch.h"
 #include "platform/device.h"
+#include "platform/download_session.h"
 #include "platform/log.h"
 #include "platform/push.h"
 #include "platform/run_loop.h"
@@ -25,8 +26,9 @@ struct Environment {
     PushService* push = nullptr;
     LogSink* log = nullptr;
     Workers* workers = nullptr;
-    BlockingFetcher* fetcher = nullptr;  // called from workers
-    StreamSockets* sockets = nullptr;    // called from workers
+    BlockingFetcher* fetcher = nullptr;          // called from workers
+    StreamSockets* sockets = nullptr;            // called from workers
+    DownloadSession* downloadSession = nullptr;  // the process's one, owned by the runtime
     DeviceInfo device;
     std::filesystem::path documentsDirectory;
 };
@@ -41,5 +43,8 @@ void setEnvironment(Environment* environment);
 BlockingFetcher* installedFetcher();
 // Any thread: the installed environment's sockets, like installedFetcher().
 StreamSockets* installedSockets();
+// Any thread: the installed environment's run loop, like installedFetcher(), for the
+// download session's events to reach the main thread (RunLoop::post).
+RunLoop* installedRunLoop();
 
 }  // namespace platform

@@ -28,6 +28,9 @@ HeadlessRuntime::HeadlessRuntime(RuntimeOptions options) {
     environment_.fetcher = &fetcher_;
     environment_.sockets = &sockets_;
     environment_.documentsDirectory = makeTemporaryDirectory();
+    downloadSession_ =
+        std::make_unique<DownloadSession>(workers_, downloads_, environment_.documentsDirectory);
+    environment_.downloadSession = downloadSession_.get();
     environment_.device = makeDeviceInfo(options.tablet, settings_);
     setEnvironment(&environment_);
 }
@@ -36,6 +39,7 @@ HeadlessRuntime::~HeadlessRuntime() {
     // Tasks still pending may hold objects that reach the environment when destroyed.
     workers_.endAll();
     runLoop_.discardPending();
+    downloadSession_.reset();
     setEnvironment(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(environment_.documentsDirectory, ignored);

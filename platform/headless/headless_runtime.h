@@ -8,12 +8,14 @@
 // is owned by the caller, who destroys it before relaunching.
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/environment.h"
 #include "platform/headless/lockstep_workers.h"
 #include "platform/headless/memory_stores.h"
 #include "platform/headless/recording_log.h"
 #include "platform/headless/recording_push_service.h"
+#include "platform/headless/scripted_downloads.h"
 #include "platform/headless/scripted_fetcher.h"
 #include "platform/headless/scripted_network.h"
 #include "platform/headless/scripted_sockets.h"
@@ -37,6 +39,7 @@ class HeadlessRuntime {
     ScriptedNetwork& network() { return network_; }
     ScriptedFetcher& fetcher() { return fetcher_; }
     ScriptedSockets& sockets() { return sockets_; }
+    DownloadSession& downloadSession() { return *downloadSession_; }
     MemorySettingsStore& settings() { return settings_; }
     MemorySecureStore& secureStore() { return secureStore_; }
     SettableReachability& reachability() { return reachability_; }
@@ -56,8 +59,11 @@ class HeadlessRuntime {
     VirtualRunLoop runLoop_;
     LockstepWorkers workers_{runLoop_};
     ScriptedNetwork network_{runLoop_};
-    ScriptedFetcher fetcher_{network_, runLoop_};  // workers end before it goes
-    ScriptedSockets sockets_{runLoop_};            // likewise
+    ScriptedFetcher fetcher_{network_, runLoop_};      // workers end before it goes
+    ScriptedSockets sockets_{runLoop_};                // likewise
+    ScriptedDownloads downloads_{network_, runLoop_};  // likewise
+    // Made once the documents directory is, for its temporary files.
+    std::unique_ptr<DownloadSession> downloadSession_;
     MemorySettingsStore settings_;
     MemorySecureStore secureStore_;
     SettableReachability reachability_;

@@ -39,6 +39,9 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
     environment_.fetcher = &fetcher_;
     environment_.sockets = &sockets_;
     environment_.documentsDirectory = makeDocumentsDirectory(options.dataDirectory);
+    downloadSession_ =
+        std::make_unique<DownloadSession>(workers_, downloads_, environment_.documentsDirectory);
+    environment_.downloadSession = downloadSession_.get();
     setEnvironment(&environment_);
     tiles::setTileSource({options.tileURLTemplate, options.tileAttribution,
                           options.dataDirectory / "Cache" / "tiles",

@@ -3,16 +3,19 @@
 // runtime lives. Made on the main thread once the QApplication exists; one at a time.
 //
 // Under the data directory: settings.ini (the settings store) and Documents/ (the
-// documents directory). The password goes to the keychain, never under it, in an entry
-// of this data directory's own. Map tiles are cached under Cache/tiles.
+// documents directory, where downloads land). The password goes to the keychain, never
+// under it, in an entry of this data directory's own. Map tiles are cached under
+// Cache/tiles.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/environment.h"
 #include "platform/qt/keychain_secure_store.h"
 #include "platform/qt/posix_stream_sockets.h"
 #include "platform/qt/qt_blocking_fetcher.h"
+#include "platform/qt/qt_download_transport.h"
 #include "platform/qt/qt_network.h"
 #include "platform/qt/qt_push_service.h"
 #include "platform/qt/qt_reachability.h"
@@ -56,7 +59,10 @@ class QtRuntime {
     QtRunLoop runLoop_;
     QtBlockingFetcher fetcher_;            // outlives the workers that call it
     PosixStreamSockets sockets_;           // likewise
+    QtDownloadTransport downloads_;        // likewise
     ThreadPoolWorkers workers_{runLoop_};  // joined before the run loop goes
+    // Goes before the workers are joined: its transfers are cancelled with the process.
+    std::unique_ptr<DownloadSession> downloadSession_;
     QtNetwork network_;
     QtSettingsStore settings_;
     KeychainSecureStore secureStore_;
