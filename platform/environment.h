@@ -8,6 +8,7 @@
 #include "platform/device.h"
 #include "platform/download_session.h"
 #include "platform/log.h"
+#include "platform/media.h"
 #include "platform/push.h"
 #include "platform/run_loop.h"
 #include "platform/stores.h"
@@ -29,6 +30,7 @@ struct Environment {
     BlockingFetcher* fetcher = nullptr;          // called from workers
     StreamSockets* sockets = nullptr;            // called from workers
     DownloadSession* downloadSession = nullptr;  // the process's one, owned by the runtime
+    MediaService* media = nullptr;               // without one, players stay of unknown status
     DeviceInfo device;
     std::filesystem::path documentsDirectory;
 };

@@ -6,6 +6,7 @@
 #include "platform/automation/one_line_text.h"
 #include "platform/ui/map_view.h"
 #include "platform/ui/picker_view.h"
+#include "platform/ui/player.h"
 
 namespace platform::automation {
 namespace {
@@ -75,6 +76,13 @@ class Dumper {
                  << (title.empty() && !button->imageName().empty() ? "[" + button->imageName() + "]"
                                                                    : title)
                  << '\n';
+        } else if (auto* pane = dynamic_cast<ui::PlayerPlaybackView*>(&view)) {
+            out_ << "player " << pane->identifier() << ": ";
+            if (const auto& player = pane->player())
+                out_ << escapeLineBreaks(player->url()) << ' ' << ui::statusName(player->status());
+            else
+                out_ << "(none)";
+            out_ << '\n';
         } else if (auto* image = dynamic_cast<ui::ImageView*>(&view)) {
             const std::string& name =
                 image->identifier().empty() ? image->imageName() : image->identifier();

@@ -20,6 +20,9 @@
 //   image <identifier or image name>: <w>x<h>     image views with a name or a picture; a
 //                                                 view with an identifier showing a named
 //                                                 image adds " <image name>"
+//   player <identifier>: <url> <status>          playback views: their player's URL and
+//                                                 status (unknown, ready, failed); "(none)"
+//                                                 without a player
 //   then the overlays, those of the screen's view first, then the window's:
 //   hud: <label> | <detail>                       progress overlays; detail as for rows
 //   notice: <text>                                transient notices

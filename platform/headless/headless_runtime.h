@@ -17,6 +17,7 @@
 #include "platform/headless/recording_push_service.h"
 #include "platform/headless/scripted_downloads.h"
 #include "platform/headless/scripted_fetcher.h"
+#include "platform/headless/scripted_media.h"
 #include "platform/headless/scripted_network.h"
 #include "platform/headless/scripted_sockets.h"
 #include "platform/headless/settable_reachability.h"
@@ -39,6 +40,7 @@ class HeadlessRuntime {
     ScriptedNetwork& network() { return network_; }
     ScriptedFetcher& fetcher() { return fetcher_; }
     ScriptedSockets& sockets() { return sockets_; }
+    ScriptedMedia& media() { return media_; }
     DownloadSession& downloadSession() { return *downloadSession_; }
     MemorySettingsStore& settings() { return settings_; }
     MemorySecureStore& secureStore() { return secureStore_; }
@@ -69,6 +71,7 @@ class HeadlessRuntime {
     SettableReachability reachability_;
     RecordingPushService push_;
     RecordingLog log_;
+    ScriptedMedia media_{runLoop_, network_};
     Environment environment_;
 };
 

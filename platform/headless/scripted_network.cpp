@@ -94,6 +94,16 @@ void ScriptedNetwork::clear() {
     record_.clear();
 }
 
+std::optional<ScriptedNetwork::Reply> ScriptedNetwork::ruleFor(const std::string& url) const {
+    std::lock_guard lock(mutex_);
+    auto rule = std::find_if(rules_.rbegin(), rules_.rend(), [&](const Rule& r) {
+        return url.find(r.urlPart) != std::string::npos;
+    });
+    if (rule == rules_.rend())
+        return std::nullopt;
+    return rule->reply;
+}
+
 ScriptedNetwork::Reply ScriptedNetwork::replyFor(const std::string& url) {
     auto rule = std::find_if(rules_.rbegin(), rules_.rend(), [&](const Rule& r) {
         return url.find(r.urlPart) != std::string::npos;

@@ -45,6 +45,9 @@ class ScriptedNetwork : public Network {
     void replyOnce(std::string urlPart, Reply reply);
     // Drops every rule; requests without a rule fail as an unreachable server does.
     void clearRules();
+    // The reply the rules would give `url` now, without using up a rule or recording a
+    // request; nothing when no rule answers it.
+    std::optional<Reply> ruleFor(const std::string& url) const;
 
     std::vector<RecordedRequest> requests() const;
     // The recorded requests whose URL contains `urlPart`, in order.

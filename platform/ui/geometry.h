@@ -1,6 +1,9 @@
 #pragma once
 // Screen geometry in points.
 
+#include <cstdio>
+#include <string>
+
 namespace platform::ui {
 
 struct Point {
@@ -19,6 +22,13 @@ struct Rect {
     Point center() const { return {x + width / 2, y + height / 2}; }
     Size size() const { return {width, height}; }
 };
+
+// "{{x, y}, {w, h}}", as a rectangle is written in the log.
+inline std::string rectText(const Rect& r) {
+    char text[128];
+    std::snprintf(text, sizeof text, "{{%g, %g}, {%g, %g}}", r.x, r.y, r.width, r.height);
+    return text;
+}
 
 // How the interface stands: upright, or turned on its side (wider than tall).
 enum class InterfaceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
