@@ -65,12 +65,30 @@ void LoopbackHttpServer::serve(QTcpSocket* socket) {
                 "HTTP/1.1 302 Found\r\nLocation: " + QByteArray::fromStdString(route.location) +
                 "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             break;
-        case Behaviour::Answer:
-            socket->write("HTTP/1.1 " + QByteArray::number(route.status) +
-                          " Status\r\nContent-Type: text/xml\r\nContent-Length: " +
-                          QByteArray::number(route.body.size()) + "\r\nConnection: close\r\n\r\n" +
-                          route.body);
+        case Behaviour::Answer: {
+            qint64 from = 0;
+            static const QByteArray kRange = "\r\nRange: bytes=";
+            if (const qsizetype at = pending.indexOf(kRange); route.acceptsRanges && at >= 0) {
+                const qsizetype begin = at + kRange.size();
+                from = pending.mid(begin, pending.indexOf('-', begin) - begin).toLongLong();
+            }
+            const QByteArray body = route.body.mid(from);
+            QByteArray head = from > 0
+                                  ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
+                                        QByteArray::number(from) + "-" +
+                                        QByteArray::number(route.body.size() - 1) + "/" +
+                                        QByteArray::number(route.body.size()) + "\r\n"
+                                  : "HTTP/1.1 " + QByteArray::number(route.status) + " Status\r\n";
+            if (route.acceptsRanges)
+                head += "Accept-Ranges: bytes\r\n";
+            head += "Content-Type: text/xml\r\nContent-Length: " + QByteArray::number(body.size()) +
+                    "\r\nConnection: close\r\n\r\n";
+            const bool cut = route.cutAfter >= 0 && !cut_[path];
+            if (cut)
+                cut_[path] = true;
+            socket->write(head + (cut ? body.left(route.cutAfter) : body));
             break;
+        }
     }
     socket->disconnectFromHost();
 }

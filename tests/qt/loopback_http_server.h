@@ -20,6 +20,11 @@ class LoopbackHttpServer {
         int status = 200;
         QByteArray body{};       // Answer: the body
         std::string location{};  // Redirect: where to
+        // Answer: "Range: bytes=N-" gets 206 and the body from N on.
+        bool acceptsRanges = false;
+        // Answer: the first answer's body stops after this many bytes and the connection
+        // closes; -1 sends it whole.
+        int cutAfter = -1;
     };
 
     enum class Transport { Plain, SelfSignedTls };
@@ -36,6 +41,7 @@ class LoopbackHttpServer {
     std::unique_ptr<QTcpServer> server_;
     std::string scheme_;
     std::map<std::string, Route> routes_;
+    std::map<std::string, bool> cut_;  // paths whose answer was cut once
     std::vector<QByteArray> requestHeads_;
 };
 

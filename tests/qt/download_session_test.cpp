@@ -1,0 +1,220 @@
+// The background download session with the Qt runtime's transfers against a loopback
+// server: a clip stored whole, error statuses as answers, a body cut off with and without
+// byte ranges, a cancel, and events that come in order off the main thread.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/download_session.h"
+#include "platform/environment.h"
+#include "platform/qt/qt_download_transport.h"
+#include "platform/qt/qt_run_loop.h"
+#include "platform/qt/thread_pool_workers.h"
+#include "tests/qt/event_loop.h"
+#include "tests/qt/loopback_http_server.h"
+
+namespace {
+
+using platform::DownloadTask;
+using qt_testing::LoopbackHttpServer;
+using Behaviour = LoopbackHttpServer::Behaviour;
+
+// What one task went through, as its events told.
+struct Record {
+    std::vector<std::string> events;
+    int status = 0;
+    std::optional<std::string> file;  // the finished file's contents
+    std::optional<int> errorCode;
+    bool completed = false;
+    std::int64_t lastWritten = 0;
+};
+
+class RecordingDelegate : public platform::DownloadSessionDelegate {
+  public:
+    void didWriteData(const DownloadTask& task, std::int64_t, std::int64_t total,
+                      std::int64_t) override {
+        auto lock = take(task);
+        records_[task.id].lastWritten = total;
+        if (records_[task.id].events.empty() || records_[task.id].events.back() != "data")
+            records_[task.id].events.push_back("data");
+    }
+    void didFinishDownloading(const DownloadTask& task,
+                              const std::filesystem::path& location) override {
+        std::ifstream in(location, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        auto lock = take(task);
+        records_[task.id].events.push_back("finished");
+        records_[task.id].file = text.str();
+    }
+    void didComplete(const DownloadTask& task,
+                     const std::optional<platform::URLError>& error) override {
+        auto lock = take(task);
+        records_[task.id].events.push_back("completed");
+        records_[task.id].completed = true;
+        if (error)
+            records_[task.id].errorCode = error->code;
+    }
+    void didResume(const DownloadTask& task, std::int64_t offset, std::int64_t total) override {
+        auto lock = take(task);
+        records_[task.id].events.push_back("resumed " + std::to_string(offset) + "/" +
+                                           std::to_string(total));
+    }
+    void didFinishEvents() override {
+        std::lock_guard lock(mutex_);
+        ++finishedEvents_;
+        offMainThread_ = offMainThread_ && std::this_thread::get_id() != mainThread_;
+    }
+
+    Record record(platform::DownloadTaskId id) {
+        std::lock_guard lock(mutex_);
+        return records_[id];
+    }
+    int finishedEvents() {
+        std::lock_guard lock(mutex_);
+        return finishedEvents_;
+    }
+    bool offMainThread() {
+        std::lock_guard lock(mutex_);
+        return offMainThread_;
+    }
+
+  private:
+    std::unique_lock<std::mutex> take(const DownloadTask& task) {
+        std::unique_lock lock(mutex_);
+        records_[task.id].status = task.statusCode;
+        offMainThread_ = offMainThread_ && std::this_thread::get_id() != mainThread_;
+        return lock;
+    }
+
+    const std::thread::id mainThread_ = std::this_thread::get_id();
+    std::mutex mutex_;
+    std::map<platform::DownloadTaskId, Record> records_;
+    int finishedEvents_ = 0;
+    bool offMainThread_ = true;
+};
+
+class QtDownloadSessionTest : public ::testing::Test {
+  protected:
+    QtDownloadSessionTest() {
+        environment.runLoop = &loop;
+        environment.workers = workers.get();
+        platform::setEnvironment(&environment);
+        session->setDelegate(&delegate);
+    }
+    ~QtDownloadSessionTest() override {
+        session.reset();
+        workers.reset();
+        platform::setEnvironment(nullptr);
+    }
+
+    Record download(const std::string& path) {
+        const auto id = session->startDownload(server.url(path));
+        EXPECT_TRUE(qt_testing::runUntil([&] { return delegate.record(id).completed; })) << path;
+        return delegate.record(id);
+    }
+    // The temporary files are gone once their tasks completed.
+    bool directoryIsEmpty() const {
+        return std::filesystem::is_empty(directory.path().toStdString());
+    }
+
+    LoopbackHttpServer server;
+    QTemporaryDir directory;
+    platform::qt::QtRunLoop loop;
+    platform::qt::QtDownloadTransport transport;
+    std::unique_ptr<platform::qt::ThreadPoolWorkers> workers =
+        std::make_unique<platform::qt::ThreadPoolWorkers>(loop);
+    platform::Environment environment;
+    RecordingDelegate delegate;
+    std::unique_ptr<platform::DownloadSession> session =
+        std::make_unique<platform::DownloadSession>(*workers, transport,
+                                                    directory.path().toStdString());
+};
+
+TEST_F(QtDownloadSessionTest, AnAnswerReachesTheDelegateInOrderOffTheMainThread) {
+    const QByteArray body(200'000, 'v');
+    server.route("/clip.mp4", {.body = body});
+    const Record record = download("/clip.mp4");
+    EXPECT_EQ(record.status, 200);
+    EXPECT_EQ(record.file, body.toStdString());
+    EXPECT_EQ(record.lastWritten, body.size());
+    EXPECT_EQ(record.events, (std::vector<std::string>{"data", "finished", "completed"}));
+    EXPECT_FALSE(record.errorCode);
+    EXPECT_TRUE(qt_testing::runUntil([&] { return delegate.finishedEvents() == 1; }));
+    EXPECT_TRUE(delegate.offMainThread());
+    EXPECT_TRUE(directoryIsEmpty());
+}
+
+TEST_F(QtDownloadSessionTest, ErrorStatusesAreAnswersWithTheirBodies) {
+    for (int status : {404, 500}) {
+        server.route("/missing", {.status = status, .body = "<html>no</html>"});
+        const Record record = download("/missing");
+        EXPECT_EQ(record.status, status);
+        EXPECT_EQ(record.file, "<html>no</html>");
+        EXPECT_FALSE(record.errorCode) << status;
+    }
+    EXPECT_TRUE(directoryIsEmpty());
+}
+
+TEST_F(QtDownloadSessionTest, ABodyCutOffIsResumedWhereTheServerTakesRanges) {
+    const QByteArray body = QByteArray("0123456789").repeated(1000);
+    server.route("/ranged.mp4", {.body = body, .acceptsRanges = true, .cutAfter = 4000});
+    const Record record = download("/ranged.mp4");
+    EXPECT_EQ(record.file, body.toStdString());
+    EXPECT_FALSE(record.errorCode);
+    EXPECT_EQ(record.status, 200);
+    ASSERT_EQ(server.requestHeads().size(), 2u);
+    EXPECT_TRUE(server.requestHeads()[1].contains("Range: bytes=4000-"))
+        << server.requestHeads()[1].toStdString();
+    EXPECT_NE(std::find(record.events.begin(), record.events.end(), "resumed 4000/10000"),
+              record.events.end())
+        << ::testing::PrintToString(record.events);
+    EXPECT_EQ(record.events.back(), "completed");
+}
+
+TEST_F(QtDownloadSessionTest, ABodyCutOffWithoutRangesFailsAndStoresNothing) {
+    server.route("/plain.mp4", {.body = QByteArray(10'000, 'p'), .cutAfter = 4000});
+    const Record record = download("/plain.mp4");
+    EXPECT_EQ(record.errorCode, -1005);
+    EXPECT_FALSE(record.file);
+    EXPECT_EQ(server.requestHeads().size(), 1u);
+    EXPECT_TRUE(directoryIsEmpty());
+}
+
+TEST_F(QtDownloadSessionTest, FailuresAndACancelCompleteWithTheirErrors) {
+    const auto refused = session->startDownload(
+        "http://127.0.0.1:" + std::to_string(qt_testing::unusedLoopbackPort()) + "/a.mp4");
+    server.route("/silent", {.behaviour = Behaviour::Silent});
+    const auto silent = session->startDownload(server.url("/silent"));
+    ASSERT_TRUE(qt_testing::runUntil([&] { return delegate.record(refused).completed; }));
+    EXPECT_EQ(delegate.record(refused).errorCode, -1004);
+    ASSERT_TRUE(qt_testing::runUntil([&] { return server.requestHeads().size() == 1; }));
+    session->cancel(silent);
+    ASSERT_TRUE(qt_testing::runUntil([&] { return delegate.record(silent).completed; }));
+    EXPECT_EQ(delegate.record(silent).errorCode, -999);
+    EXPECT_FALSE(delegate.record(silent).file);
+    EXPECT_TRUE(directoryIsEmpty());
+}
+
+TEST_F(QtDownloadSessionTest, TheSessionsEndCancelsATransferInFlight) {
+    server.route("/silent", {.behaviour = Behaviour::Silent});
+    const auto id = session->startDownload(server.url("/silent"));
+    ASSERT_TRUE(qt_testing::runUntil([&] { return server.requestHeads().size() == 1; }));
+    session.reset();
+    workers.reset();  // joins: the transfer ended at once
+    EXPECT_EQ(delegate.record(id).errorCode, -999);
+    EXPECT_TRUE(directoryIsEmpty());
+}
+
+}  // namespace
