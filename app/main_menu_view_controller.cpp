@@ -20,6 +20,8 @@ void MainMenuViewController::viewDidLoad() {
     navigationItem().setHidesBackButton(true);
     setTitle("Menu");
     setExtendsUnderTopBar(false);
+    downloadQueue = std::make_unique<video::DownloadQueue>();
+    videoListFetch.setClipQueue(downloadQueue.get());
     videoListFetch.callWSForVideos();
 }
 

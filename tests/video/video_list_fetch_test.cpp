@@ -67,7 +67,8 @@ class VideoListFetchTest : public ::testing::Test {
   protected:
     // Signs in automatically as `user`. The first fetch leaves as the menu loads; the
     // queue is in place before its answer comes.
-    void openMenu(bool autoUpdate, const std::string& user = "demo") {
+    // With `ownQueue`, the menu's own download queue takes the offers instead of `queue`.
+    void openMenu(bool autoUpdate, const std::string& user = "demo", bool ownQueue = false) {
         app().runtime.network().reply("verifyUsername.php", Reply{.body = "success"});
         app().runtime.settings().setBool("isAutoLogin", true);
         app().runtime.settings().setBool("isAutoUpdate", autoUpdate);
@@ -79,7 +80,8 @@ class VideoListFetchTest : public ::testing::Test {
         ASSERT_NE(menu(), nullptr);
         ASSERT_EQ(fetches(), 1u);
         ASSERT_LT(now() - firstFetch(), kAnswerDelay);
-        fetch().setClipQueue(&queue);
+        if (!ownQueue)
+            fetch().setClipQueue(&queue);
     }
     // A fresh app over fresh stores, for a table of cases in one test.
     void restart(Brand brand = testBrand()) {
@@ -434,6 +436,17 @@ TEST_F(VideoListFetchTest, AnyOtherFailedRequestEndsItsOwnOverlayAndStartsNoSeco
     // One chain only: the fetches keep their single pace.
     EXPECT_EQ(fetches(), 8u);
     expectChainPeriod(fetchTimes());
+}
+
+TEST_F(VideoListFetchTest, TheMenusOwnQueueCopiesTheListedClipsToThePhone) {
+    answerVideos(kTwoClips);
+    app().runtime.network().reply("vid_ftp/", Reply{.body = "clip bytes", .delay = 0.5});
+    openMenu(false, "demo", true);
+    // The answer, 3 s to the first download, then 3 s after each one.
+    app().advance(kAnswerDelay + 3 + 0.5 + 3 + 0.5 + 0.1);
+    for (const char* name : {"_a.mp4", "_b.mp4"})
+        EXPECT_TRUE(std::filesystem::exists(app().runtime.documentsDirectory() / name)) << name;
+    EXPECT_TRUE(menu()->downloadQueue->files_todownload.empty());
 }
 
 }  // namespace
