@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/qt/network_errors.h"
+#include "platform/qt/wake_fd.h"
 #include "platform/url_masking.h"
 
 namespace platform::qt {
@@ -24,18 +25,6 @@ namespace {
 
 // Longer limits are cut to this (about 24 days), which a QTimer still takes.
 constexpr double kLongestLimit = 2e6;
-
-// An eventfd, closed when it goes.
-struct WakeFd {
-    WakeFd() : fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-    ~WakeFd() {
-        if (fd >= 0)
-            close(fd);
-    }
-    WakeFd(const WakeFd&) = delete;
-    WakeFd& operator=(const WakeFd&) = delete;
-    const int fd;
-};
 
 FetchResult failed(URLError error, const std::string& url) {
     error.failingURL = maskPassword(url);

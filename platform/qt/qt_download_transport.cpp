@@ -16,6 +16,7 @@
 
 #include "platform/blocking_fetch.h"
 #include "platform/qt/network_errors.h"
+#include "platform/qt/wake_fd.h"
 #include "platform/url_masking.h"
 
 namespace platform::qt {
@@ -24,17 +25,6 @@ namespace {
 constexpr int kQuietLimitMs = 60'000;
 // A body cut again and again is given up after this many resumes.
 constexpr int kMostResumes = 5;
-
-struct WakeFd {
-    WakeFd() : fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-    ~WakeFd() {
-        if (fd >= 0)
-            close(fd);
-    }
-    WakeFd(const WakeFd&) = delete;
-    WakeFd& operator=(const WakeFd&) = delete;
-    const int fd;
-};
 
 URLError failed(URLError error, const std::string& url) {
     error.failingURL = maskPassword(url);
