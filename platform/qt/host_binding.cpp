@@ -29,6 +29,8 @@ std::unique_ptr<Binding> makeBinding(ui::View& node, const ui::Window& window,
         return bindPicker(*picker, context);
     if (auto* map = dynamic_cast<ui::MapView*>(&node))
         return bindMap(*map, context);
+    if (auto* pane = dynamic_cast<ui::PlayerPlaybackView*>(&node))
+        return bindPlayer(*pane, context);
     if (auto* label = dynamic_cast<ui::Label*>(&node))
         return bindLabel(*label);
     if (auto* button = dynamic_cast<ui::Button*>(&node))

@@ -8,6 +8,7 @@
 #include "platform/ui/map_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
+#include "platform/ui/player.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view.h"
@@ -40,6 +41,7 @@ std::unique_ptr<Binding> bindTable(ui::TableView& table, HostContext& context);
 std::unique_ptr<Binding> bindCell(ui::TableViewCell& cell);
 std::unique_ptr<Binding> bindHud(ui::ProgressHUD& hud);
 std::unique_ptr<Binding> bindMap(ui::MapView& map, HostContext& context);
+std::unique_ptr<Binding> bindPlayer(ui::PlayerPlaybackView& pane, HostContext& context);
 // The view of the window's navigation stack: the bar above the top screen's view.
 std::unique_ptr<Binding> bindNavigation(ui::NavigationController& navigation, HostContext& context);
 

@@ -38,6 +38,7 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
     environment_.workers = &workers_;
     environment_.fetcher = &fetcher_;
     environment_.sockets = &sockets_;
+    environment_.media = &media_;
     environment_.documentsDirectory = makeDocumentsDirectory(options.dataDirectory);
     downloadSession_ =
         std::make_unique<DownloadSession>(workers_, downloads_, environment_.documentsDirectory);

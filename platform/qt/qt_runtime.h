@@ -16,6 +16,7 @@
 #include "platform/qt/posix_stream_sockets.h"
 #include "platform/qt/qt_blocking_fetcher.h"
 #include "platform/qt/qt_download_transport.h"
+#include "platform/qt/qt_media.h"
 #include "platform/qt/qt_network.h"
 #include "platform/qt/qt_push_service.h"
 #include "platform/qt/qt_reachability.h"
@@ -64,6 +65,7 @@ class QtRuntime {
     // Goes before the workers are joined: its transfers are cancelled with the process.
     std::unique_ptr<DownloadSession> downloadSession_;
     QtNetwork network_;
+    QtMediaService media_;
     QtSettingsStore settings_;
     KeychainSecureStore secureStore_;
     QtReachability reachability_;

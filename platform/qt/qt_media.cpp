@@ -1,0 +1,136 @@
+#include "platform/qt/qt_media.h"
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+
+namespace platform::qt {
+
+QtMediaSession::QtMediaSession(const std::string& url, MediaSessionClient& client)
+    : client_(client), player_(new QMediaPlayer) {
+    QMediaPlayer* player = player_;
+    // Sound only where there is someone to hear it.
+    if (QGuiApplication::platformName() != "offscreen" && !QMediaDevices::audioOutputs().isEmpty())
+        player->setAudioOutput(new QAudioOutput(player));
+
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
+                     [this](QMediaPlayer::MediaStatus status) {
+                         switch (status) {
+                             case QMediaPlayer::LoadedMedia:
+                             case QMediaPlayer::BufferingMedia:
+                             case QMediaPlayer::BufferedMedia:
+                             case QMediaPlayer::EndOfMedia:
+                                 reportStatus(PlayerStatus::ReadyToPlay);
+                                 break;
+                             case QMediaPlayer::InvalidMedia:
+                                 fail();
+                                 break;
+                             default:
+                                 break;
+                         }
+                     });
+    QObject::connect(player, &QMediaPlayer::errorOccurred, player,
+                     [this](QMediaPlayer::Error error, const QString&) {
+                         if (error != QMediaPlayer::NoError)
+                             fail();
+                     });
+    QObject::connect(player, &QMediaPlayer::positionChanged, player, [this] { reportTiming(); });
+    QObject::connect(player, &QMediaPlayer::durationChanged, player, [this] { reportTiming(); });
+    QObject::connect(player, &QMediaPlayer::playbackStateChanged, player,
+                     [this](QMediaPlayer::PlaybackState state) {
+                         // The end of the clip stops it: it plays once.
+                         if (state == QMediaPlayer::StoppedState)
+                             wantsPlay_ = false;
+                         reportTiming();
+                     });
+
+    const QUrl source(QString::fromStdString(url), QUrl::StrictMode);
+    // Reported from the event loop, never from inside the player's creation.
+    if (!player->isAvailable() || url.empty() || !source.isValid() || source.isRelative()) {
+        QTimer::singleShot(0, player, [this, alive = std::weak_ptr(alive_)] {
+            if (!alive.expired())
+                fail();
+        });
+        return;
+    }
+    QTimer::singleShot(QtMediaService::kLoadLimitSeconds * 1000, player,
+                       [this, alive = std::weak_ptr(alive_)] {
+                           if (!alive.expired() && status_ == PlayerStatus::Unknown)
+                               fail();
+                       });
+    player->setSource(source);
+}
+
+QtMediaSession::~QtMediaSession() {
+    alive_.reset();  // its timers' calls end here
+    if (!player_)
+        return;
+    // The player may be in the middle of its own signal: it goes at the next turn.
+    QObject::disconnect(player_, nullptr, nullptr, nullptr);
+    player_->stop();
+    player_->setVideoSink(nullptr);
+    player_->deleteLater();
+}
+
+void QtMediaSession::play() {
+    wantsPlay_ = true;
+    if (player_ && status_ == PlayerStatus::ReadyToPlay)
+        player_->play();
+}
+
+void QtMediaSession::pause() {
+    wantsPlay_ = false;
+    if (player_ && status_ == PlayerStatus::ReadyToPlay)
+        player_->pause();
+}
+
+void QtMediaSession::seek(double seconds) {
+    if (player_)
+        player_->setPosition(static_cast<qint64>(seconds * 1000));
+}
+
+void QtMediaSession::fail() {
+    if (status_ == PlayerStatus::Failed)
+        return;
+    if (player_)
+        player_->stop();
+    reportStatus(PlayerStatus::Failed);
+}
+
+void QtMediaSession::reportStatus(PlayerStatus status) {
+    if (status == status_)
+        return;
+    status_ = status;
+    // Asked to play before it was ready: it plays now.
+    if (status == PlayerStatus::ReadyToPlay && wantsPlay_ && player_)
+        player_->play();
+    client_.mediaStatusChanged(status);
+}
+
+void QtMediaSession::reportTiming() {
+    if (!player_)
+        return;
+    const bool playing = player_->playbackState() == QMediaPlayer::PlayingState;
+    client_.mediaTimingChanged(player_->position() / 1000.0, player_->duration() / 1000.0,
+                               playing || wantsPlay_ ? 1 : 0);
+}
+
+QtMediaService::QtMediaService() {
+    const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/multimedia");
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND") &&
+        !plugins.entryList({"*ffmpegmediaplugin*"}, QDir::Files).isEmpty())
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
+std::unique_ptr<MediaSession> QtMediaService::open(const std::string& url,
+                                                   MediaSessionClient& client) {
+    return std::make_unique<QtMediaSession>(url, client);
+}
+
+}  // namespace platform::qt
