@@ -87,16 +87,7 @@ std::vector<SeededAlert> seededAlerts(const std::string& user) {
     return alerts;
 }
 
-// The dumps a run printed, in order.
-std::vector<std::string> dumpsOf(const std::string& out) {
-    std::vector<std::string> dumps;
-    for (std::size_t at = out.find("screen: "); at != std::string::npos;) {
-        const std::size_t next = out.find("\nscreen: ", at);
-        dumps.push_back(out.substr(at, next == std::string::npos ? next : next + 1 - at));
-        at = next == std::string::npos ? next : next + 1;
-    }
-    return dumps;
-}
+using qt_testing::dumpsOf;
 
 // The `label:` texts of each row of a dump, in order.
 std::vector<std::vector<std::string>> rowLabels(const std::string& dump) {

@@ -45,16 +45,7 @@ const std::string kLeaveTheStream =
     "back\n"
     "wait-for \"screen: MainMenuViewController\" 10\n";
 
-// The dumps a run printed, in order.
-std::vector<std::string> dumpsOf(const std::string& out) {
-    std::vector<std::string> dumps;
-    for (std::size_t at = out.find("screen: "); at != std::string::npos;) {
-        const std::size_t next = out.find("\nscreen: ", at);
-        dumps.push_back(out.substr(at, next == std::string::npos ? next : next + 1 - at));
-        at = next == std::string::npos ? next : next + 1;
-    }
-    return dumps;
-}
+using qt_testing::dumpsOf;
 
 enum class Pane { Missing, Empty, Picture, Placeholder };
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
 
 #include "tests/qt/demo_service_process.h"
 
@@ -23,6 +24,17 @@ struct ProgramRun {
     std::string out;
     std::string err;
 };
+
+// The dumps a run printed, in order.
+inline std::vector<std::string> dumpsOf(const std::string& out) {
+    std::vector<std::string> dumps;
+    for (std::size_t at = out.find("screen: "); at != std::string::npos;) {
+        const std::size_t next = out.find("\nscreen: ", at);
+        dumps.push_back(out.substr(at, next == std::string::npos ? next : next + 1 - at));
+        at = next == std::string::npos ? next : next + 1;
+    }
+    return dumps;
+}
 
 // Runs `script` with its data directory under `dir` (kept across runs in the same `dir`), in
 // `environment`. `extraArguments` come last, so they override the service's ports (a
