@@ -225,6 +225,45 @@ void TableView::setContentOffset(double offset) {
     contentOffset_ = offset;
     setNeedsDisplay();
     layoutCells();
+    if (delegate_ != nullptr)
+        delegate_->scrollViewDidScroll(*this);
+}
+
+void TableView::setContentInsetTop(double inset, double animationSeconds) {
+    if (inset == contentInsetTop_)
+        return;
+    contentInsetTop_ = inset;
+    insetAnimationSeconds_ = animationSeconds;
+    setNeedsDisplay();
+    // A drag holds the content where the finger is; otherwise it follows a shrinking inset.
+    if (!dragging_ && contentOffset_ < -contentInsetTop_)
+        setContentOffset(-contentInsetTop_);
+}
+
+double TableView::bottomLimit() const {
+    return std::max(-contentInsetTop_, contentHeight_ - frame().height);
+}
+
+void TableView::userDidBeginDragging() {
+    dragging_ = true;
+}
+
+void TableView::userDidDragTo(double offset) {
+    if (dragging_)
+        setContentOffset(offset);
+}
+
+void TableView::userDidEndDragging() {
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    if (delegate_ != nullptr)
+        delegate_->scrollViewDidEndDragging(*this, false);
+    // Read after the delegate: ending the drag may have changed the inset.
+    if (contentOffset_ < -contentInsetTop_)
+        setContentOffset(-contentInsetTop_);
+    else if (contentOffset_ > bottomLimit())
+        setContentOffset(bottomLimit());
 }
 
 double TableView::contentHeight() const {

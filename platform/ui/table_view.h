@@ -76,6 +76,9 @@ class TableViewDelegate {
     virtual double tableViewHeightForHeaderInSection(TableView&, int) { return 0; }
     virtual double tableViewHeightForFooterInSection(TableView&, int) { return 0; }
     virtual void tableViewDidSelectRowAtIndexPath(TableView&, IndexPath) {}
+    // Every change of the content offset, whoever made it.
+    virtual void scrollViewDidScroll(TableView&) {}
+    virtual void scrollViewDidEndDragging(TableView&, bool /*willDecelerate*/) {}
 
   protected:
     ~TableViewDelegate() = default;
@@ -114,6 +117,20 @@ class TableView : public View {
     double contentHeight() const;
     void scrollToRowAtIndexPath(IndexPath indexPath);
 
+    bool isDragging() const { return dragging_; }
+    double contentInsetTop() const { return contentInsetTop_; }
+    // Space kept above the first row; `animationSeconds` is how long the host takes to show
+    // the change.
+    void setContentInsetTop(double inset, double animationSeconds = 0);
+    double contentInsetAnimationSeconds() const { return insetAnimationSeconds_; }
+
+    // A user's drag: begins, moves the content to `offset` (negative = pulled down past the
+    // top, allowed only while dragging), ends. At the end the content springs back within
+    // its limits.
+    void userDidBeginDragging();
+    void userDidDragTo(double offset);
+    void userDidEndDragging();
+
     std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
     void selectRowAtIndexPath(IndexPath indexPath);
     void deselectRowAtIndexPath(IndexPath indexPath, bool animated);
@@ -128,6 +145,8 @@ class TableView : public View {
   private:
     void computeRowRects();
     void layoutCells();
+    // The largest offset: the last row at the bottom edge, or the top when the rows fit.
+    double bottomLimit() const;
     void recycle(const std::shared_ptr<TableViewCell>& cell);
     bool isValid(IndexPath indexPath) const;
 
@@ -140,6 +159,9 @@ class TableView : public View {
     std::optional<IndexPath> selected_;
     double contentOffset_ = 0;
     double contentHeight_ = 0;
+    double contentInsetTop_ = 0;
+    double insetAnimationSeconds_ = 0;
+    bool dragging_ = false;
     bool loaded_ = false;
     std::shared_ptr<View> header_;
 };
