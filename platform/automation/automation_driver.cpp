@@ -33,6 +33,8 @@ std::string quoted(const std::string& text) {
 
 // How often wait-for looks at the screen.
 constexpr double kWaitForStep = 0.05;
+// How far a pull moves the content between two scroll events, as a finger's moves come.
+constexpr double kPullStep = 5;
 
 bool parseNumber(const std::string& text, double& value) {
     char* end = nullptr;
@@ -135,6 +137,8 @@ Result AutomationDriver::execute(const std::vector<std::string>& words) {
               return w.size() == 1 ? d.withFocusedField(press) : d.withField(w[1], press);
           }}},
         {"back", {0, 0, [](AutomationDriver& d, Words) { return d.back(); }}},
+        {"pull", {1, 1, [](AutomationDriver& d, Words w) { return d.pull(w[1]); }}},
+        {"release", {0, 0, [](AutomationDriver& d, Words) { return d.release(); }}},
         {"rotate", {1, 1, [](AutomationDriver& d, Words w) { return d.rotate(w[1]); }}},
         {"resize", {1, 1, [](AutomationDriver& d, Words w) { return d.resize(w[1]); }}},
         {"dump",
@@ -354,6 +358,38 @@ Result AutomationDriver::back() {
         if (item.kind == BarItem::Kind::Back)
             return tapBarItem(screen, item);
     return failure("no back button on " + screen.controller->screenName());
+}
+
+Result AutomationDriver::pull(const std::string& points) {
+    double distance = 0;
+    if (!parseNumber(points, distance))
+        return failure("pull wants a number of points, not " + quoted(points));
+    Screen screen;
+    if (Result result = inputScreen(screen); !result.ok)
+        return result;
+    auto* table = findShown<ui::TableView>(*screen.view, [](ui::TableView&) { return true; });
+    if (table == nullptr)
+        return failure("no table to pull on " + screen.controller->screenName());
+    if (!table->isDragging())
+        table->userDidBeginDragging();
+    draggedTable_ = table->weak_from_this();
+    const double target = -distance;
+    for (double offset = table->contentOffset(); offset != target;) {
+        offset = std::abs(target - offset) <= kPullStep
+                     ? target
+                     : offset + (target < offset ? -kPullStep : kPullStep);
+        table->userDidDragTo(offset);
+    }
+    return settled();
+}
+
+Result AutomationDriver::release() {
+    auto table = std::dynamic_pointer_cast<ui::TableView>(draggedTable_.lock());
+    draggedTable_.reset();
+    if (!table || !table->isDragging())
+        return failure("no table is pulled");
+    table->userDidEndDragging();
+    return settled();
 }
 
 Result AutomationDriver::rotate(const std::string& orientation) {

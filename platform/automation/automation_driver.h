@@ -22,6 +22,9 @@
 //   pick NAME ROW         chooses a row of the picker NAME: by its number, counted from 0,
 //                         else by its title
 //   back                  pops the screen when its back button is shown
+//   pull POINTS           drags the screen's first table down until its content sits
+//                         POINTS below the top, in 5-point steps, and holds it there
+//   release               lifts the finger from the table that pull holds
 //   rotate landscape|portrait   turns the window (width and height swap); fails when the
 //                         app does not allow that orientation now
 //   resize WIDTHxHEIGHT   gives the window that size in points, as a user dragging its
@@ -39,6 +42,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +79,8 @@ class AutomationDriver {
     Result withFocusedField(const std::function<void(ui::TextField&)>& input);
     Result pick(const std::string& name, const std::string& row);
     Result back();
+    Result pull(const std::string& points);
+    Result release();
     Result rotate(const std::string& orientation);
     Result resize(const std::string& size);
     Result wait(const std::string& seconds);
@@ -93,6 +99,8 @@ class AutomationDriver {
     AutomationHost& host_;
     std::ostream& out_;
     bool quit_ = false;
+    // The table pull holds until release.
+    std::weak_ptr<ui::View> draggedTable_;
 };
 
 }  // namespace platform::automation

@@ -7,6 +7,7 @@
 #include "platform/ui/map_view.h"
 #include "platform/ui/picker_view.h"
 #include "platform/ui/player.h"
+#include "platform/ui/pull_to_refresh_header_view.h"
 
 namespace platform::automation {
 namespace {
@@ -40,6 +41,22 @@ std::string pickerRows(ui::PickerView& picker) {
     return rows + " [" + std::to_string(picker.selectedRowInComponent(0)) + "]";
 }
 
+const char* stateName(ui::PullRefreshState state) {
+    switch (state) {
+        case ui::PullRefreshState::Normal:
+            return "normal";
+        case ui::PullRefreshState::Pulling:
+            return "pulling";
+        case ui::PullRefreshState::Loading:
+            return "loading";
+    }
+    return "";
+}
+
+std::string quotedValue(const std::string& text) {
+    return "\"" + escapeLineBreaks(text) + "\"";
+}
+
 class Dumper {
   public:
     explicit Dumper(std::ostringstream& out) : out_(out) {}
@@ -52,8 +69,17 @@ class Dumper {
     Visit line(ui::View& view) {
         if (dynamic_cast<ui::ProgressHUD*>(&view) != nullptr)
             return Visit::Skip;  // overlays
-        if (auto* table = dynamic_cast<ui::TableView*>(&view))
+        if (auto* table = dynamic_cast<ui::TableView*>(&view)) {
             table_ = table;
+            tableLine(*table);
+        }
+        if (auto* header = dynamic_cast<ui::PullToRefreshHeaderView*>(&view)) {
+            // Its labels are in this line.
+            out_ << "refresh header: " << stateName(header->state()) << ' '
+                 << quotedValue(header->statusLabel().text()) << ' '
+                 << quotedValue(header->lastUpdatedLabel().text()) << '\n';
+            return Visit::Skip;
+        }
         if (auto* cell = dynamic_cast<ui::TableViewCell*>(&view)) {
             row(*cell);
             return Visit::Skip;
@@ -96,6 +122,15 @@ class Dumper {
             }
         }
         return Visit::Descend;
+    }
+
+    // Only a scrolled or pulled table has a line: where its content stands.
+    void tableLine(const ui::TableView& table) {
+        if (table.contentOffset() == 0 && table.contentInsetTop() == 0)
+            return;
+        out_ << "table" << (table.identifier().empty() ? "" : " " + table.identifier())
+             << ": offset " << number(table.contentOffset()) << " inset "
+             << number(table.contentInsetTop()) << '\n';
     }
 
     void mapLines(const ui::MapView& map) {

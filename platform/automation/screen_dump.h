@@ -9,6 +9,10 @@
 //   item: < <previous screen's title, or Back>    the back button, when shown
 //   item: <title or system item name>             left item, then right items ("refresh")
 //   then the shown views of the screen in tree order:
+//   table <identifier>: offset <y> inset <top>   a table scrolled or pulled from its top
+//                                                 (nameless: "table: ...")
+//   refresh header: <normal|pulling|loading> "<status>" "<last updated>"
+//                                                 a table's pull-to-refresh header
 //   row <n>: <text> | <detail>                    table cells; n counts across sections;
 //                                                 " | <detail>" only with detail text; the
 //                                                 cell's own subviews follow as lines

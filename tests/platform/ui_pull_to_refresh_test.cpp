@@ -3,15 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/headless/memory_stores.h"
 #include "platform/ui/pull_to_refresh_header_view.h"
+#include "tests/support/time_zone.h"
 #include "ui_test_environment.h"
 
 namespace platform::ui {
@@ -48,29 +46,6 @@ class RefreshingScreen : public TableViewDataSource,
     double lastUpdated = kDecember17;
 };
 
-// Runs its body with the local time zone set to `zone`, and restores the one before.
-class TimeZone {
-  public:
-    explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ"))
-            old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone() {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    TimeZone(const TimeZone&) = delete;
-    TimeZone& operator=(const TimeZone&) = delete;
-
-  private:
-    std::optional<std::string> old_;
-};
-
 class PullToRefresh : public UiTest {
   protected:
     PullToRefresh() {
@@ -94,7 +69,7 @@ class PullToRefresh : public UiTest {
             table->userDidEndDragging();
     }
 
-    TimeZone utc{"UTC"};
+    testing_support::ScopedTimeZone utc{"UTC"};
     headless::MemorySettingsStore settings;
     RefreshingScreen screen;
     std::shared_ptr<TableView> table = std::make_shared<TableView>(Rect{0, 0, 320, 400});
