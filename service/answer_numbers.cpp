@@ -24,26 +24,37 @@ std::string_view skipSpace(std::string_view text) {
     return text.substr(i);
 }
 
-}  // namespace
-
-std::int32_t intValue(std::string_view text) {
+// The leading integer, saturating at the limits of Int.
+template <class Int>
+Int leadingInteger(std::string_view text) {
     text = skipSpace(text);
     bool negative = false;
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
         negative = text[0] == '-';
         text.remove_prefix(1);
     }
-    // Accumulated as a magnitude one past the 32-bit range at most, so it never overflows.
-    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    std::int64_t magnitude = 0;
+    // A magnitude one past the positive range at most, which still fits unsigned.
+    constexpr std::uint64_t kLimit = std::uint64_t{std::numeric_limits<Int>::max()} + 1;
+    std::uint64_t magnitude = 0;
     for (char c : text) {
         if (!isDigit(c))
             break;
-        magnitude = std::min(magnitude * 10 + (c - '0'), kLimit);
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
     }
     if (negative)
-        return static_cast<std::int32_t>(-magnitude);
-    return static_cast<std::int32_t>(std::min(magnitude, kLimit - 1));
+        return magnitude == kLimit ? std::numeric_limits<Int>::min() : -static_cast<Int>(magnitude);
+    return static_cast<Int>(std::min(magnitude, kLimit - 1));
+}
+
+}  // namespace
+
+std::int32_t intValue(std::string_view text) {
+    return leadingInteger<std::int32_t>(text);
+}
+
+std::int64_t integerValue(std::string_view text) {
+    return leadingInteger<std::int64_t>(text);
 }
 
 double doubleValue(std::string_view text) {

@@ -10,6 +10,8 @@ namespace service {
 
 // Saturates at the limits of a signed 32-bit integer.
 std::int32_t intValue(std::string_view text);
+// Saturates at the limits of a signed 64-bit integer.
+std::int64_t integerValue(std::string_view text);
 // A decimal number with an optional fraction and exponent; 0 when there is none.
 double doubleValue(std::string_view text);
 

@@ -61,6 +61,18 @@ void ProgressOverlay::showProgress(const std::string& text) {
     HUD_->setLabelText(text);
 }
 
+void ProgressOverlay::startActivity(const std::string& text, bool shown) {
+    if (HUD_)
+        endProgress();
+    auto* window = platform::ui::Window::keyWindow();
+    if (window == nullptr)
+        return;
+    HUD_ = ProgressHUD::showHUDAddedTo(*window, true);
+    HUD_->setLabelText(text);
+    if (!shown)
+        HUD_->hide(false);
+}
+
 void ProgressOverlay::showPanel(platform::ui::View& parent, const std::string& title,
                                 const std::string& details, double seconds) {
     if (HUD_)

@@ -31,6 +31,9 @@ class ProgressOverlay {
     ~ProgressOverlay();
 
     void showProgress(const std::string& text);
+    // A spinner with `text`; made but kept hidden unless `shown`, so it still marks the
+    // screen busy during quiet work.
+    void startActivity(const std::string& text, bool shown);
     // Removes the overlay at once.
     void endProgress();
     // Shows `text` on the overlay and hides it 3 seconds later; without an overlay, nothing.

@@ -31,6 +31,7 @@ void RequestSlot::connectionDidReceiveResponse(platform::URLConnection&,
 
 void RequestSlot::connectionDidReceiveData(platform::URLConnection&, std::string_view data) {
     buffer_.append(data);
+    client_.requestDidReceiveData(*this);
 }
 
 // The client may send again from inside these, replacing (and destroying) `connection`.

@@ -20,6 +20,8 @@ class RequestSlotClient {
                                   platform::URLConnection& connection) = 0;
     virtual void requestDidFail(RequestSlot& slot, const platform::URLError& error,
                                 platform::URLConnection& connection) = 0;
+    // A chunk of the answer arrived (it is in the slot's buffer).
+    virtual void requestDidReceiveData(RequestSlot&) {}
 
   protected:
     ~RequestSlotClient() = default;
