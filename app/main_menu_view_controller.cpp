@@ -5,6 +5,7 @@
 #include "devices/devices_list_view_controller.h"
 #include "platform/log.h"
 #include "platform/ui/navigation_controller.h"
+#include "video/videos_list_view_controller.h"
 
 using namespace platform::ui;
 
@@ -61,6 +62,8 @@ void MainMenuViewController::tableViewDidSelectRowAtIndexPath(TableView& tableVi
     else if (indexPath.row == 1)
         navigationController()->pushViewController(
             std::make_shared<AlertsViewController>("AlertsViewController"), true);
+    else if (indexPath.row == 2 || indexPath.row == 5)
+        openVideosList(indexPath.row == 5);
     else if (indexPath.row == 4)
         videoListFetch.requst_manual_video();
     else if (indexPath.row == 6)
@@ -70,6 +73,12 @@ void MainMenuViewController::tableViewDidSelectRowAtIndexPath(TableView& tableVi
     else if (indexPath.row == 8)
         logout();
     tableView.deselectRowAtIndexPath(indexPath, true);
+}
+
+void MainMenuViewController::openVideosList(bool mux) {
+    auto list = std::make_shared<VideosListViewController>("VideosListViewController");
+    list->setIsVideoMuxList(mux);
+    navigationController()->pushViewController(list, true);
 }
 
 bool MainMenuViewController::isVisible() const {

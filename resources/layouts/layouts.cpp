@@ -3,11 +3,11 @@
 #include "platform/ui/layout.h"
 #include "resources/layouts/alerts_layouts.h"
 #include "resources/layouts/devices_layouts.h"
-#include "resources/layouts/four_videos_layout.h"
 #include "resources/layouts/login_layouts.h"
 #include "resources/layouts/menu_layouts.h"
 #include "resources/layouts/registration_layouts.h"
 #include "resources/layouts/streaming_layouts.h"
+#include "resources/layouts/video_layouts.h"
 
 namespace resources {
 
@@ -20,6 +20,7 @@ void registerLayouts() {
     platform::ui::registerLayout("DevicesListViewController", buildDevicesList);
     platform::ui::registerLayout("iMapViewController", buildDeviceMap);
     platform::ui::registerLayout("FourStreamsViewController", buildFourStreams);
+    platform::ui::registerLayout("VideosListViewController", buildVideosList);
     platform::ui::registerLayout("FourVideosViewController", buildFourVideos);
     platform::ui::registerLayout("AlertsViewController", buildAlertsList);
     platform::ui::registerLayout("AlertDetailsViewController", buildAlertDetails);

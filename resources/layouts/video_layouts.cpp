@@ -1,13 +1,18 @@
-#include "resources/layouts/four_videos_layout.h"
+#include "resources/layouts/video_layouts.h"
 
 #include <cmath>
 #include <string>
 
 #include "platform/ui/player.h"
+#include "resources/layouts/widgets.h"
 
 namespace resources {
 
 using namespace platform::ui;
+
+std::shared_ptr<View> buildVideosList(Size screen) {
+    return makeTableScreen(screen, "videosList");
+}
 
 std::shared_ptr<View> buildFourVideos(Size screen) {
     auto root = std::make_shared<View>(Rect{0, 0, screen.width, screen.height});

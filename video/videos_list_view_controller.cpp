@@ -1,0 +1,331 @@
+#include "video/videos_list_view_controller.h"
+
+#include "app/app_delegate.h"
+#include "platform/environment.h"
+#include "platform/format.h"
+#include "platform/log.h"
+#include "platform/ui/navigation_controller.h"
+#include "service/answer_text.h"
+#include "service/endpoints.h"
+#include "service/status_words.h"
+#include "video/clip_playback.h"
+#include "video/four_videos_view_controller.h"
+#include "video/list_buffer.h"
+#include "video/local_clips.h"
+
+using namespace platform::ui;
+
+namespace {
+
+enum RowTag { kCamBadge = 4000, kVideoName = 4001, kDetail = 4002 };
+constexpr int kRemoveAllAlertTag = 3;
+// Shorter answers are never taken for "the same answer again".
+constexpr std::size_t kSameResponseMinimum = 11;
+
+std::shared_ptr<Label> rowLabel(Rect frame, RowTag tag) {
+    auto label = std::make_shared<Label>(frame);
+    label->setTag(tag);
+    label->setBackgroundColor(Color::clear());
+    label->setTextColor(Color::rgb(170, 170, 170));
+    return label;
+}
+
+// The row's three labels, made once per cell.
+void addRowLabels(TableViewCell& cell) {
+    auto badge = rowLabel({5, 10, 30, 30}, kCamBadge);
+    badge->setBackgroundColor(Color::rgb(85, 85, 85));
+    badge->setTextColor(Color::white());
+    badge->setTextAlignment(TextAlignment::Center);
+    badge->setBold(true);
+    badge->setFontSize(15);
+    auto name = rowLabel({45, 10, 250, 30}, kVideoName);
+    name->setTextColor(Color::black());
+    name->setBold(true);
+    name->setFontSize(17);
+    cell.contentView().addSubview(badge);
+    cell.contentView().addSubview(name);
+    cell.contentView().addSubview(rowLabel({45, 25, 250, 30}, kDetail));
+}
+
+bool contains(const std::string& text, const char* word) {
+    return text.find(word) != std::string::npos;
+}
+
+}  // namespace
+
+VideosListViewController::VideosListViewController(std::string nibName)
+    : platform::ui::ViewController(std::move(nibName)) {}
+
+void VideosListViewController::viewDidLoad() {
+    videosList = view().find<TableView>("videosList");
+    setExtendsUnderTopBar(false);
+    setTitle("Videos");
+    isVideoList = false;
+
+    if (!_refreshHeaderView) {
+        const double height = videosList->frame().height;
+        _refreshHeaderView = std::make_shared<PullToRefreshHeaderView>(
+            Rect{0, -height, view().bounds().width, height});
+        _refreshHeaderView->setDelegate(this);
+        _refreshHeaderView->setPullFlag(&AppDelegate::shared()->pullforRefresh);
+        videosList->addSubview(_refreshHeaderView);
+        _refreshHeaderView->refreshLastUpdatedDate();
+    }
+    reloadTableVIew();
+
+    trashBtn =
+        std::make_shared<BarButtonItem>(BarButtonSystemItem::Trash, [this] { removeAllVideos(); });
+    trashBtn->identifier = "trashBtn";
+    navigationItem().setRightBarButtonItems({trashBtn});
+
+    previous_response.clear();
+    loadBufferedList();
+    startAutoUpdateTimer();
+}
+
+void VideosListViewController::viewWillAppear(bool) {
+    videosList->setDataSource(this);
+    videosList->setDelegate(this);
+    // Rows built before the table had its data source show now.
+    videosList->reloadData();
+}
+
+void VideosListViewController::callWSForVideos(bool mux, bool quiet) {
+    if (mux)
+        isVideoMuxList = true;
+    else
+        isVideoList = true;
+    if (isBusy())
+        return;
+    HUD.startActivity("Loading...", !quiet);
+    const service::Credentials credentials = AppDelegate::shared()->credentials();
+    urlConnection.send(service::endpoints::getVideos(credentials.userName, credentials.password),
+                       service::kTagGetVideos);
+}
+
+void VideosListViewController::loadBufferedList() {
+    const std::filesystem::path path =
+        video::listBufferPath(AppDelegate::shared()->credentials().userName);
+    buffer_file_path = path.string();
+    if (path.empty()) {
+        // No documents directory: nothing to read.
+        parseVideosResponse(std::nullopt, nullptr);
+        return;
+    }
+    platform::logf("Buffer filename: %@", buffer_file_path);
+    parseVideosResponse(video::loadBuffer(path), nullptr);
+}
+
+void VideosListViewController::requestDidFinish(service::RequestSlot&, const std::string& text,
+                                                platform::URLConnection& connection) {
+    parseVideosResponse(text, &connection);
+}
+
+void VideosListViewController::requestDidReceiveData(service::RequestSlot&) {
+    scope().performAfter(kRearmAfterData, [this] { startAutoUpdateTimer(); });
+}
+
+void VideosListViewController::requestDidFail(service::RequestSlot&, const platform::URLError&,
+                                              platform::URLConnection&) {
+    platform::log("error");
+    HUD.endProgress();
+    service::showNotice(view(), "Network Error!");
+    scope().performAfter(kRearmAfterFailure, [this] { startAutoUpdateTimer(); });
+    requestEndedWithoutList();
+}
+
+void VideosListViewController::requestEndedWithoutList() {
+    if (_reloading)
+        doneLoadingTableViewData();
+}
+
+void VideosListViewController::parseVideosResponse(const std::optional<std::string>& text,
+                                                   const platform::URLConnection* request) {
+    platform::logf("the video parsing response is %@", text);
+    HUD.endProgress();
+    if (!text && request == nullptr) {
+        platform::logf("No data in Buffer filename: %@", buffer_file_path);
+        return;
+    }
+    const std::string answer = text.value_or("");
+    if (text && service::characterCount(previous_response) >= kSameResponseMinimum &&
+        answer == previous_response) {
+        platform::log("same response.. nothing changed!");
+        requestEndedWithoutList();
+        return;
+    }
+    if (request != nullptr && request->tag() == service::kTagRemoveAllVideos &&
+        contains(answer, "success")) {
+        removeAllVideosWork();
+        previous_response = answer;
+        return;
+    }
+    switch (service::successOrError(answer)) {
+        case service::Status::Success:
+            parseDataWithDict(XMLParser().parseXML(answer, "video"), request);
+            saveBuffer(answer);
+            break;
+        case service::Status::Error:
+            service::showAlert("Error", "Something went wrong");
+            requestEndedWithoutList();
+            break;
+        default:
+            requestEndedWithoutList();
+            break;
+    }
+    previous_response = answer;
+}
+
+void VideosListViewController::parseDataWithDict(const XMLResult& result,
+                                                 const platform::URLConnection*) {
+    tableData = isVideoMuxList ? video::muxRows(result) : video::plainRows(result);
+    videosList->reloadData();
+    scope().performAfter(0.1, [this] { doneLoadingTableViewData(); });
+}
+
+void VideosListViewController::saveBuffer(const std::string& text) {
+    buffer_file_path = video::saveBuffer(text).string();
+}
+
+void VideosListViewController::removeBuffer() {
+    platform::logf("Buffer filename to remove: %@", buffer_file_path);
+    video::removeBuffer(buffer_file_path);
+}
+
+void VideosListViewController::removeAllVideos() {
+    if (tableData.empty() || isBusy())
+        return;
+    auto alert =
+        std::make_shared<AlertView>("Warning", "Are you sure you want to delete all videos?", this,
+                                    "Cancel", std::vector<std::string>{"Yes"});
+    alert->setTag(kRemoveAllAlertTag);
+    AlertView::show(alert);
+}
+
+void VideosListViewController::alertViewClickedButtonAtIndex(AlertView& alertView,
+                                                             int buttonIndex) {
+    if (alertView.tag() != kRemoveAllAlertTag)
+        return;
+    platform::logf("user pressed Button Indexed %d", buttonIndex);
+    if (buttonIndex == 1)
+        callWSForRemoveAllVideos();
+}
+
+void VideosListViewController::callWSForRemoveAllVideos() {
+    HUD.startActivity("Deleting...", true);
+    const service::Credentials credentials = AppDelegate::shared()->credentials();
+    urlConnection.send(
+        service::endpoints::removeAllVideos(credentials.userName, credentials.password),
+        service::kTagRemoveAllVideos);
+}
+
+void VideosListViewController::removeAllVideosWork() {
+    tableData.clear();
+    videosList->reloadData();
+    removeBuffer();
+    reloadTableViewDataSource();
+}
+
+void VideosListViewController::startAutoUpdateTimer() {
+    if (!AppDelegate::shared()->isAutoUpdate || isAutoUpdatePending())
+        return;
+    autoUpdateTimer_ = scope().performAfter(kAutoUpdateDelay, [this] {
+        autoUpdateTimer_ = 0;
+        updateAlertList();
+    });
+}
+
+void VideosListViewController::updateAlertList() {
+    scope().cancelPerform(autoUpdateTimer_);
+    autoUpdateTimer_ = 0;
+    callWSForVideos(isVideoMuxList, true);
+}
+
+void VideosListViewController::reloadTableVIew() {
+    callWSForVideos(isVideoMuxList, false);
+}
+
+void VideosListViewController::reloadTableViewDataSource() {
+    _reloading = true;
+    reloadTableVIew();
+}
+
+void VideosListViewController::doneLoadingTableViewData() {
+    _reloading = false;
+    _refreshHeaderView->scrollViewDataSourceDidFinishedLoading(*videosList);
+}
+
+void VideosListViewController::getMovieMP4URL(const std::optional<std::string>& url) {
+    PlayVideoURL(url);
+}
+
+void VideosListViewController::PlayVideoURL(const std::optional<std::string>& url) {
+    // Only the local copy or a web clip plays; any other location gives the player nothing.
+    const std::optional<std::string> location = video::getShortURL(url);
+    const bool playable =
+        location && (location->starts_with("file:") || video::isHttpURL(*location));
+    video::PlayVideoURL(*this, playable ? *location : std::string());
+}
+
+int VideosListViewController::tableViewNumberOfRowsInSection(TableView&, int) {
+    return static_cast<int>(tableData.size());
+}
+
+std::shared_ptr<TableViewCell> VideosListViewController::tableViewCellForRowAtIndexPath(
+    TableView& tableView, IndexPath indexPath) {
+    static const std::string kCellIdentifier = "CellIdentifier";
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    if (!cell) {
+        cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kCellIdentifier);
+        cell->setAccessoryType(AccessoryType::DisclosureIndicator);
+        addRowLabels(*cell);
+    }
+    const video::VideosData& row = tableData[static_cast<std::size_t>(indexPath.row)];
+    cell->labelWithTag(kCamBadge)->setText(isVideoMuxList ? platform::format("%ld", row.total_cams)
+                                                          : row.camNo.value_or(""));
+    cell->labelWithTag(kVideoName)->setText(row.videoName.value_or(""));
+    return cell;
+}
+
+double VideosListViewController::tableViewHeightForRowAtIndexPath(TableView&, IndexPath) {
+    return 50;
+}
+
+void VideosListViewController::tableViewDidSelectRowAtIndexPath(TableView& tableView,
+                                                                IndexPath indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(tableData.size()))
+        return;
+    const video::VideosData& row = tableData[static_cast<std::size_t>(indexPath.row)];
+    if (!isVideoMuxList) {
+        getMovieMP4URL(row.videoUrl);
+        return;
+    }
+    auto player = std::make_shared<FourVideosViewController>();
+    player->mux_cams_urls0 = video::getShortPath(row.mux_cams_urls[0]);
+    player->mux_cams_urls1 = video::getShortPath(row.mux_cams_urls[1]);
+    player->mux_cams_urls2 = video::getShortPath(row.mux_cams_urls[2]);
+    player->mux_cams_urls3 = video::getShortPath(row.mux_cams_urls[3]);
+    navigationController()->pushViewController(player, true);
+}
+
+void VideosListViewController::scrollViewDidScroll(TableView& tableView) {
+    _refreshHeaderView->scrollViewDidScroll(tableView);
+}
+
+void VideosListViewController::scrollViewDidEndDragging(TableView& tableView, bool) {
+    if (AppDelegate::shared()->pullforRefresh)
+        _refreshHeaderView->scrollViewDidEndDragging(tableView);
+}
+
+void VideosListViewController::pullToRefreshDidTrigger(PullToRefreshHeaderView&) {
+    reloadTableViewDataSource();
+}
+
+bool VideosListViewController::pullToRefreshIsLoading(PullToRefreshHeaderView&) {
+    return _reloading;
+}
+
+double VideosListViewController::pullToRefreshLastUpdated(PullToRefreshHeaderView&) {
+    return platform::env().runLoop->absoluteTime();
+}
