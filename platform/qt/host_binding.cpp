@@ -21,6 +21,8 @@ std::unique_ptr<Binding> makeBinding(ui::View& node, const ui::Window& window,
         return bindHud(*hud);
     if (auto* cell = dynamic_cast<ui::TableViewCell*>(&node))
         return bindCell(*cell);
+    if (auto* header = dynamic_cast<ui::PullToRefreshHeaderView*>(&node))
+        return bindRefreshHeader(*header);
     if (auto* table = dynamic_cast<ui::TableView*>(&node))
         return bindTable(*table, context);
     if (auto* scrollView = dynamic_cast<ui::ScrollView*>(&node))

@@ -32,6 +32,8 @@ class Binding {
     QWidget* widget() const { return widget_; }
     // Where the widgets of the node's subviews go.
     virtual QWidget* childHost() const { return widget_; }
+    // Where the node's own (0, 0) lies in childHost(): a host may reach above it.
+    virtual QPoint childOrigin() const { return {}; }
     // Whether the node shows at all, beyond being hidden or transparent.
     virtual bool isShown(const ui::View&) const { return true; }
     // Whether presses go through the node to what lies under it.

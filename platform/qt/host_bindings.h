@@ -10,6 +10,7 @@
 #include "platform/ui/picker_view.h"
 #include "platform/ui/player.h"
 #include "platform/ui/progress_hud.h"
+#include "platform/ui/pull_to_refresh_header_view.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view.h"
 
@@ -39,6 +40,7 @@ std::unique_ptr<Binding> bindPicker(ui::PickerView& picker, HostContext& context
 std::unique_ptr<Binding> bindScrollView(ui::ScrollView& scrollView, HostContext& context);
 std::unique_ptr<Binding> bindTable(ui::TableView& table, HostContext& context);
 std::unique_ptr<Binding> bindCell(ui::TableViewCell& cell);
+std::unique_ptr<Binding> bindRefreshHeader(ui::PullToRefreshHeaderView& header);
 std::unique_ptr<Binding> bindHud(ui::ProgressHUD& hud);
 std::unique_ptr<Binding> bindMap(ui::MapView& map, HostContext& context);
 std::unique_ptr<Binding> bindPlayer(ui::PlayerPlaybackView& pane, HostContext& context);

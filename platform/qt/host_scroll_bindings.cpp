@@ -17,6 +17,22 @@ class TableBinding : public BindingOf<ScrollWidget> {
                 table->setContentOffset(offset);
             context.requestSync();
         };
+        // A user's drag on the table: the model decides where the content ends up.
+        view().onDragBegin = [node, &context] {
+            if (auto table = lockNode<ui::TableView>(node))
+                table->userDidBeginDragging();
+            context.requestSync();
+        };
+        view().onDragTo = [node, &context](qreal offset) {
+            if (auto table = lockNode<ui::TableView>(node))
+                table->userDidDragTo(offset);
+            context.requestSync();
+        };
+        view().onDragEnd = [node, &context] {
+            if (auto table = lockNode<ui::TableView>(node))
+                table->userDidEndDragging();
+            context.requestSync();
+        };
         view().onTap = [node, &context](QPointF point) {
             if (auto table = lockNode<ui::TableView>(node)) {
                 if (auto row = rowAt(*table, point))
@@ -27,11 +43,12 @@ class TableBinding : public BindingOf<ScrollWidget> {
     }
 
     QWidget* childHost() const override { return view().content(); }
+    QPoint childOrigin() const override { return view().contentOrigin(); }
 
     void apply(ui::View& node) override {
         auto& table = static_cast<ui::TableView&>(node);
         applyBackground(view(), table);
-        view().setContent(table.contentOffset(), table.contentHeight());
+        view().setContent(table.contentOffset(), table.contentHeight(), table.contentInsetTop());
     }
 
   private:
@@ -79,6 +96,7 @@ class ScrollViewBinding : public BindingOf<ScrollWidget> {
     }
 
     QWidget* childHost() const override { return view().content(); }
+    QPoint childOrigin() const override { return view().contentOrigin(); }
 
     void apply(ui::View& node) override {
         auto& scrollView = static_cast<ui::ScrollView&>(node);

@@ -90,6 +90,11 @@ QWidget* HostTree::childHost(const ui::View& node) {
     return entries_.at(&node).binding->childHost();
 }
 
+QPoint HostTree::childOrigin(const ui::View& node) {
+    const Entry* entry = &node == window_ ? nullptr : presented(node);
+    return entry != nullptr ? entry->binding->childOrigin() : QPoint();
+}
+
 HostTree::Entry& HostTree::entryFor(ui::View& node, bool& made) {
     made = presented(node) == nullptr;
     Entry& entry = entries_[&node];
@@ -104,7 +109,8 @@ HostTree::Entry& HostTree::entryFor(ui::View& node, bool& made) {
 }
 
 void HostTree::syncNode(ui::View& node, Entry& entry, bool deep) {
-    place(*entry.binding, node, entry.binding->widget()->parentWidget());
+    const QPoint origin = node.superview() != nullptr ? childOrigin(*node.superview()) : QPoint();
+    place(*entry.binding, node, entry.binding->widget()->parentWidget(), origin);
     entry.binding->apply(node);
     if (deep)
         syncChildren(node, entry.children, true);
@@ -112,6 +118,7 @@ void HostTree::syncNode(ui::View& node, Entry& entry, bool deep) {
 
 void HostTree::syncChildren(ui::View& parent, std::vector<const ui::View*>& shown, bool deep) {
     QWidget* host = childHost(parent);
+    const QPoint origin = childOrigin(parent);
     // A copy: the model must not change under the walk, but a reference would not survive it.
     const auto subviews = parent.subviews();
     std::vector<const ui::View*> keys;
@@ -121,7 +128,7 @@ void HostTree::syncChildren(ui::View& parent, std::vector<const ui::View*>& show
         bool made = false;
         Entry& entry = entryFor(*subview, made);
         anyMade |= made;
-        place(*entry.binding, *subview, host);
+        place(*entry.binding, *subview, host, origin);
         if (made || deep) {
             entry.binding->apply(*subview);
             syncChildren(*subview, entry.children, true);
@@ -140,11 +147,11 @@ void HostTree::syncChildren(ui::View& parent, std::vector<const ui::View*>& show
     shown = std::move(keys);
 }
 
-void HostTree::place(Binding& binding, ui::View& node, QWidget* host) {
+void HostTree::place(Binding& binding, ui::View& node, QWidget* host, QPoint origin) {
     QWidget& widget = *binding.widget();
     if (widget.parentWidget() != host)
         widget.setParent(host);
-    const QRect frame = toQRect(node.frame());
+    const QRect frame = toQRect(node.frame()).translated(origin);
     if (widget.geometry() != frame)
         widget.setGeometry(frame);
     applyAlpha(widget, node.alpha());

@@ -44,13 +44,14 @@ class HostTree {
     void syncChildren(ui::View& parent, std::vector<const ui::View*>& shown, bool deep);
     void syncNode(ui::View& node, Entry& entry, bool deep);
     QWidget* childHost(const ui::View& node);
+    QPoint childOrigin(const ui::View& node);
     // The entry for `node`, made when it has none; `made` tells which.
     Entry& entryFor(ui::View& node, bool& made);
     // Drops the widgets of the nodes that left the window (those in `left` and under them).
     void dropLeft();
     void drop(const ui::View* key);
     bool hangsInWindow(const ui::View& node) const;
-    static void place(Binding& binding, ui::View& node, QWidget* host);
+    static void place(Binding& binding, ui::View& node, QWidget* host, QPoint origin);
 
     QWidget* root_;
     HostContext& context_;

@@ -13,6 +13,10 @@ namespace {
 constexpr qreal kTapSlop = 6;
 constexpr int kIndicatorWidth = 3;
 constexpr int kIndicatorMargin = 3;
+// How far the content widget reaches above the content's top: more than a pull ever opens.
+constexpr int kOverhang = 2048;
+// A pull past the top moves the content by this part of the finger's move.
+constexpr qreal kRubberBand = 0.5;
 
 // The thin bar at the right edge that shows where the content is scrolled to.
 class Indicator : public QWidget {
@@ -41,12 +45,17 @@ ScrollWidget::ScrollWidget(QWidget* parent)
     QObject::connect(&indicatorTimer_, &QTimer::timeout, indicator_, &QWidget::hide);
 }
 
-void ScrollWidget::setContent(qreal offset, qreal contentHeight) {
-    if (offset == offset_ && contentHeight == contentHeight_)
+QPoint ScrollWidget::contentOrigin() const {
+    return {0, kOverhang};
+}
+
+void ScrollWidget::setContent(qreal offset, qreal contentHeight, qreal insetTop) {
+    if (offset == offset_ && contentHeight == contentHeight_ && insetTop == insetTop_)
         return;
     const bool moved = offset != offset_;
     offset_ = offset;
     contentHeight_ = contentHeight;
+    insetTop_ = insetTop;
     placeContent();
     if (moved && contentHeight_ > visibleHeight()) {
         indicator_->show();
@@ -56,7 +65,8 @@ void ScrollWidget::setContent(qreal offset, qreal contentHeight) {
 }
 
 void ScrollWidget::placeContent() {
-    content_->setGeometry(0, -qRound(offset_), width(), qMax(height(), qRound(contentHeight_)));
+    content_->setGeometry(0, -qRound(offset_) - kOverhang, width(),
+                          kOverhang + qMax(height(), qRound(contentHeight_)));
     const qreal visible = visibleHeight();
     if (contentHeight_ <= 0 || visible <= 0)
         return;
@@ -84,10 +94,22 @@ qreal ScrollWidget::visibleHeight() const {
 }
 
 void ScrollWidget::scrollTo(qreal offset) {
-    const qreal limit = qMax<qreal>(0, contentHeight_ - visibleHeight());
-    const qreal bounded = qBound<qreal>(0, offset, limit);
+    const qreal limit = qMax<qreal>(-insetTop_, contentHeight_ - visibleHeight());
+    const qreal bounded = qBound<qreal>(-insetTop_, offset, limit);
     if (bounded != offset_ && onScroll)
         onScroll(bounded);
+}
+
+void ScrollWidget::dragTo(qreal offset) {
+    if (!onDragTo) {
+        scrollTo(offset);
+        return;
+    }
+    const qreal top = -insetTop_;
+    const qreal limit = qMax<qreal>(top, contentHeight_ - visibleHeight());
+    const qreal pulled = offset < top ? top + (offset - top) * kRubberBand : qMin(offset, limit);
+    if (pulled != offset_)
+        onDragTo(pulled);
 }
 
 void ScrollWidget::setPressedCell(CellWidget* cell) {
@@ -123,9 +145,11 @@ void ScrollWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_ && qAbs(dy) > kTapSlop) {
         dragging_ = true;
         setPressedCell(nullptr);
+        if (onDragBegin)
+            onDragBegin();
     }
     if (dragging_)
-        scrollTo(pressOffset_ - dy);
+        dragTo(pressOffset_ - dy);
 }
 
 void ScrollWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -133,6 +157,8 @@ void ScrollWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     pressing_ = false;
     setPressedCell(nullptr);
+    if (dragging_ && onDragEnd)
+        onDragEnd();
     if (!dragging_ && rect().contains(event->position().toPoint()) && onTap)
         onTap(event->position() + QPointF(0, offset_));
 }

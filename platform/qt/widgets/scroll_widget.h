@@ -1,7 +1,9 @@
 #pragma once
 // A vertically scrolling box for a table: its content is one child widget moved up by the
 // offset. The user drags or turns the wheel to ask for another offset and taps to pick
-// a point; what the offset becomes is the owner's call (setContent).
+// a point; what the offset becomes is the owner's call (setContent). The content widget
+// reaches above the content's top, so what hangs there shows when the content is pulled
+// down or kept below an inset.
 
 #include <QPointF>
 #include <QPointer>
@@ -18,12 +20,19 @@ class ScrollWidget : public ViewWidget {
   public:
     explicit ScrollWidget(QWidget* parent = nullptr);
 
-    // Where row and header widgets go; its coordinates are the content's.
+    // Where row and header widgets go; the content's (0, 0) lies at contentOrigin().
     QWidget* content() const { return content_; }
-    void setContent(qreal offset, qreal contentHeight);
+    QPoint contentOrigin() const;
+    // `insetTop` is the space kept above the content's top; the offset may be above it.
+    void setContent(qreal offset, qreal contentHeight, qreal insetTop = 0);
 
     // The user asks for `offset`, already kept within the content.
     std::function<void(qreal offset)> onScroll;
+    // When set, a drag goes to these instead of onScroll, and may pull the content down
+    // past its top (by half the finger's move); the owner springs it back at the end.
+    std::function<void()> onDragBegin;
+    std::function<void(qreal offset)> onDragTo;
+    std::function<void()> onDragEnd;
     // A tap that did not scroll, at a point of the content.
     std::function<void(QPointF point)> onTap;
 
@@ -38,6 +47,7 @@ class ScrollWidget : public ViewWidget {
     // The height the user can see: a table may reach below the window's edge.
     qreal visibleHeight() const;
     void scrollTo(qreal offset);
+    void dragTo(qreal offset);
     void placeContent();
     void setPressedCell(CellWidget* cell);
 
@@ -46,6 +56,7 @@ class ScrollWidget : public ViewWidget {
     QTimer indicatorTimer_;
     qreal offset_ = 0;
     qreal contentHeight_ = 0;
+    qreal insetTop_ = 0;
     // The press in progress: where it started, at which offset, whether it became a drag.
     QPointF pressPoint_;
     qreal pressOffset_ = 0;
