@@ -7,14 +7,16 @@
 
 namespace qt_testing {
 
-ProgramRun runWendleScript(const QTemporaryDir& dir, const DemoServiceProcess& service,
-                           const std::string& script, QProcessEnvironment environment,
-                           const QStringList& extraArguments) {
+std::unique_ptr<QProcess> startWendleScript(const QTemporaryDir& dir,
+                                            const DemoServiceProcess& service,
+                                            const std::string& script,
+                                            QProcessEnvironment environment,
+                                            const QStringList& extraArguments) {
     const QString file = dir.filePath("script.txt");
     std::ofstream(file.toStdString()) << script;
-    QProcess wendle;
+    auto wendle = std::make_unique<QProcess>();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    wendle.setProcessEnvironment(environment);
+    wendle->setProcessEnvironment(environment);
     QStringList arguments{"--script",
                           file,
                           "--data-dir",
@@ -34,10 +36,18 @@ ProgramRun runWendleScript(const QTemporaryDir& dir, const DemoServiceProcess& s
     // A service without a stream server (stream-refused) has no port to give.
     if (service.streamPort() > 0)
         arguments << "--stream-port" << QString::number(service.streamPort());
-    wendle.start(WENDLE_PATH, arguments << extraArguments);
-    EXPECT_TRUE(wendle.waitForFinished(120'000));
-    return {wendle.exitCode(), wendle.readAllStandardOutput().toStdString(),
-            wendle.readAllStandardError().toStdString()};
+    wendle->start(WENDLE_PATH, arguments << extraArguments);
+    return wendle;
+}
+
+ProgramRun runWendleScript(const QTemporaryDir& dir, const DemoServiceProcess& service,
+                           const std::string& script, QProcessEnvironment environment,
+                           const QStringList& extraArguments) {
+    const auto wendle =
+        startWendleScript(dir, service, script, std::move(environment), extraArguments);
+    EXPECT_TRUE(wendle->waitForFinished(120'000));
+    return {wendle->exitCode(), wendle->readAllStandardOutput().toStdString(),
+            wendle->readAllStandardError().toStdString()};
 }
 
 }  // namespace qt_testing

@@ -1,9 +1,11 @@
 #pragma once
 // The wendle program run offscreen with a script against a demo service.
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,13 @@ inline std::vector<std::string> dumpsOf(const std::string& out) {
 // `environment`. `extraArguments` come last, so they override the service's ports (a
 // service without a stream server gives none: name one there).
 ProgramRun runWendleScript(
+    const QTemporaryDir& dir, const DemoServiceProcess& service, const std::string& script,
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
+    const QStringList& extraArguments = {});
+
+// Starts `script` as runWendleScript does and returns while it runs, for a test that
+// watches the program's log or files as they come; the program ends with the object.
+std::unique_ptr<QProcess> startWendleScript(
     const QTemporaryDir& dir, const DemoServiceProcess& service, const std::string& script,
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
     const QStringList& extraArguments = {});
