@@ -1,0 +1,175 @@
+// A user's journeys with recorded clips in the real app against the demo service: the listed
+// clips copied to the phone after sign-in, a recording ordered from the menu, and what clip
+// downloads that fail leave on the phone.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/qt/demo_service_process.h"
+#include "tests/qt/event_loop.h"
+#include "tests/qt/wendle_process.h"
+
+namespace {
+
+using qt_testing::kSignInAsDemo;
+
+// Holds the app on the menu, whose download queue works on, until the test ends it.
+const std::string kStayOnTheMenu = kSignInAsDemo +
+                                   "wait-for-change \"screen: MainMenuViewController\" 300\n"
+                                   "quit\n";
+
+// A guard against a hang only: the waits end as soon as the log shows what they wait for.
+constexpr double kLongEnough = 90;
+
+const char* const kStored = "File copied successfully to: ";
+
+// The body of a GET of `url`; empty when it fails.
+QByteArray get(const QString& url) {
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url))));
+    qt_testing::runUntil([&] { return reply->isFinished(); }, 30);
+    return reply->isFinished() && reply->error() == QNetworkReply::NoError ? reply->readAll()
+                                                                           : QByteArray();
+}
+
+// The clip URLs the service lists for the "demo" account, in its order.
+std::vector<std::string> listedClips(const qt_testing::DemoServiceProcess& service) {
+    const QString answer = QString::fromUtf8(get(QString::fromStdString(service.baseURL()) +
+                                                 "getVideos.php?username=demo&password=demo"));
+    static const QRegularExpression url("<url>([^<]+)</url>");
+    std::vector<std::string> urls;
+    for (auto it = url.globalMatch(answer); it.hasNext();)
+        urls.push_back(it.next().captured(1).toStdString());
+    return urls;
+}
+
+// What a clip is called on the phone: its name on the server in lower case after a "_".
+std::string localName(const std::string& url) {
+    return "_" + QString::fromStdString(url.substr(url.rfind('/') + 1)).toLower().toStdString();
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
+class VideoJourneys : public ::testing::Test {
+  protected:
+    // Runs the app on the menu after sign-in until its log shows `part` `times` times, then
+    // ends it. False when the program ended first or the guard ran out.
+    bool runUntilLogged(const qt_testing::DemoServiceProcess& service, const std::string& part,
+                        std::size_t times) {
+        const auto wendle = qt_testing::startWendleScript(dir, service, kStayOnTheMenu);
+        qt_testing::runUntil(
+            [&] {
+                log += wendle->readAllStandardError().toStdString();
+                return count(log, part) >= times || wendle->state() == QProcess::NotRunning;
+            },
+            kLongEnough);
+        wendle->kill();
+        wendle->waitForFinished();
+        log += wendle->readAllStandardError().toStdString();
+        return count(log, part) >= times;
+    }
+
+    QString documents() const { return dir.filePath("data/Documents"); }
+
+    // The clips stored under a name of their own; temporaries are hidden files.
+    QStringList storedClips() const {
+        return QDir(documents()).entryList({"*.mp4"}, QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+    std::string log;
+};
+
+TEST_F(VideoJourneys, ListedClipsAreCopiedWholeUnderTheirLocalNames) {
+    qt_testing::DemoServiceProcess service;
+    const auto listed = listedClips(service);
+    ASSERT_GE(listed.size(), 2u);
+    ASSERT_TRUE(runUntilLogged(service, kStored, 2)) << log;
+
+    const QStringList stored = storedClips();
+    ASSERT_GE(stored.size(), 2) << log;
+    for (const QString& name : stored) {
+        SCOPED_TRACE(name.toStdString());
+        std::string url;
+        for (const std::string& candidate : listed)
+            if (localName(candidate) == name.toStdString())
+                url = candidate;
+        ASSERT_FALSE(url.empty()) << "not a listed clip";
+        QFile file(QDir(documents()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray served = get(QString::fromStdString(url));
+        ASSERT_FALSE(served.isEmpty());
+        EXPECT_TRUE(file.readAll() == served) << "differs from " << url;
+        EXPECT_FALSE(QFile::exists(QDir(documents()).filePath("." + name + ".incoming")));
+        EXPECT_NE(log.find(kStored + QDir(documents()).filePath(name).toStdString()),
+                  std::string::npos)
+            << log;
+    }
+}
+
+TEST_F(VideoJourneys, RecordVideoOrdersAClip) {
+    qt_testing::DemoServiceProcess service;
+    const auto result = qt_testing::runWendleScript(dir, service,
+                                                    kSignInAsDemo +
+                                                        "tap \"Record Video\"\n"
+                                                        "wait-for \"Request Issued!\" 30\n"
+                                                        "dump\n"
+                                                        "quit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    const auto dumps = qt_testing::dumpsOf(result.out);
+    ASSERT_EQ(dumps.size(), 1u) << result.out;
+    EXPECT_NE(dumps[0].find("hud: Request Issued!"), std::string::npos) << dumps[0];
+}
+
+struct ClipFault {
+    const char* fault;
+    // What the log says of each failed try.
+    const char* failure;
+};
+
+class ClipFaults : public VideoJourneys, public ::testing::WithParamInterface<ClipFault> {};
+
+// The first clip is tried again and again; none of its tries, nor any other clip's, leaves a
+// file under a clip's name.
+TEST_P(ClipFaults, NothingIsStoredAndTheClipIsTriedAgain) {
+    qt_testing::DemoServiceProcess service({"--fault", GetParam().fault});
+    const auto listed = listedClips(service);
+    ASSERT_FALSE(listed.empty());
+    ASSERT_TRUE(runUntilLogged(
+        service, "{ " + listed[0] + " } completed with error: " + GetParam().failure, 2))
+        << log;
+    EXPECT_EQ(storedClips().join(' ').toStdString(), "") << log;
+    EXPECT_EQ(count(log, kStored), 0u) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothClipFaults, ClipFaults,
+                         ::testing::Values(ClipFault{"clip-500", "HTTP status 500"},
+                                           // The body stops half way, and its rest never comes.
+                                           ClipFault{"clip-cut",
+                                                     "The network connection was lost."}),
+                         [](const ::testing::TestParamInfo<ClipFault>& info) {
+                             std::string name;
+                             for (const char* c = info.param.fault; *c != '\0'; ++c)
+                                 if (*c != '-')
+                                     name += *c;
+                             return name;
+                         });
+
+}  // namespace
