@@ -20,6 +20,13 @@ std::string masked(const std::string& text) {
     return out;
 }
 
+std::string minutesAndSeconds(double seconds) {
+    const long whole = static_cast<long>(seconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
 std::string number(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", value);
@@ -104,9 +111,12 @@ class Dumper {
                  << '\n';
         } else if (auto* pane = dynamic_cast<ui::PlayerPlaybackView*>(&view)) {
             out_ << "player " << pane->identifier() << ": ";
-            if (const auto& player = pane->player())
+            if (const auto& player = pane->player()) {
                 out_ << escapeLineBreaks(player->url()) << ' ' << ui::statusName(player->status());
-            else
+                // Once it plays, where it is: a script can wait for pictures to move.
+                if (player->position() >= 1)
+                    out_ << " at " << minutesAndSeconds(player->position());
+            } else
                 out_ << "(none)";
             out_ << '\n';
         } else if (auto* image = dynamic_cast<ui::ImageView*>(&view)) {

@@ -83,9 +83,15 @@ TEST_F(FourVideosTest, CamerasOneAndThreeOnlyPlayTheNoSignalClipInTheOtherPanes)
     }
     const std::string dump = platform::automation::dumpScreen();
     EXPECT_NE(dump.find("screen: FourVideosViewController"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("player mPlaybackView2: " + clip("unit7_1_900.mp4") + " ready"),
+    EXPECT_NE(dump.find("player mPlaybackView2: " + clip("unit7_1_900.mp4") + " ready\n"),
               std::string::npos)
         << dump;
+    // Playing, the line says where.
+    app.advance(1.0);
+    EXPECT_NE(platform::automation::dumpScreen().find(
+                  "player mPlaybackView2: " + clip("unit7_1_900.mp4") + " ready at 00:0"),
+              std::string::npos)
+        << platform::automation::dumpScreen();
 }
 
 TEST_F(FourVideosTest, AFileTextPlaysTheClipOfThatNameFromTheDocumentsDirectory) {
