@@ -64,11 +64,7 @@ TEST_F(DeviceJourneys, SoloSeesOneDevice) {
 
 TEST_F(DeviceJourneys, TheMovingVanMovesOnItsMapAfterATimedRefresh) {
     // The user turned "Auto Update" on before.
-    QDir().mkpath(dir.filePath("data"));
-    QFile settings(dir.filePath("data/settings.ini"));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[General]\nisAutoUpdate=true\n");
-    settings.close();
+    ASSERT_TRUE(qt_testing::writeSettings(dir, "isAutoUpdate=true\n"));
     // The first answer recentres the map on the located van; the timed refresh 30 s later
     // moves it again, along its street.
     const auto result = run(qt_testing::kSignInAsDemo + kOpenTheList +

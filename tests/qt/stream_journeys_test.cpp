@@ -114,10 +114,7 @@ class StreamJourneys : public ::testing::Test {
   protected:
     // The user chose `serial` as the default device before.
     void setDefaultDevice(const std::string& serial) {
-        QDir().mkpath(dir.filePath("data"));
-        QFile settings(dir.filePath("data/settings.ini"));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(("[General]\nBBBK=" + serial + "\n").c_str());
+        ASSERT_TRUE(qt_testing::writeSettings(dir, "BBBK=" + serial + "\n"));
     }
 
     std::string settings() const { return readFile(dir.filePath("data/settings.ini")); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -136,6 +137,78 @@ TEST_F(VideoJourneys, RecordVideoOrdersAClip) {
     const auto dumps = qt_testing::dumpsOf(result.out);
     ASSERT_EQ(dumps.size(), 1u) << result.out;
     EXPECT_NE(dumps[0].find("hud: Request Issued!"), std::string::npos) << dumps[0];
+}
+
+// Today's date as the service writes it in clip names (UTC).
+std::string todayInClipNames() {
+    return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd").toStdString();
+}
+
+TEST_F(VideoJourneys, ARecordedMomentAppearsInTheMuxListWithItsFourCameras) {
+    // The list refreshes itself while "Auto Update" is on; the moment takes a few seconds.
+    ASSERT_TRUE(qt_testing::writeSettings(dir, "isAutoUpdate=true\n"));
+    qt_testing::DemoServiceProcess service;
+    const std::string moment = "label: 4\nlabel: Delivery Van cam 4 " + todayInClipNames();
+    const auto result =
+        qt_testing::runWendleScript(dir, service,
+                                    kSignInAsDemo +
+                                        "tap \"Videos Mux\"\n"
+                                        "wait-for \"screen: VideosListViewController\" 30\n"
+                                        "wait-for \"label: \" 30\n"
+                                        "dump\n"
+                                        "back\n"
+                                        "wait-for \"screen: MainMenuViewController\" 30\n"
+                                        "tap \"Record Video\"\n"
+                                        "wait-for \"Request Issued!\" 30\n"
+                                        "tap \"Videos Mux\"\n"
+                                        "wait-for \"screen: VideosListViewController\" 30\n"
+                                        "wait-for \"Delivery Van cam 4 " +
+                                        todayInClipNames() +
+                                        "\" 60\n"
+                                        "dump\n"
+                                        "quit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    const auto dumps = qt_testing::dumpsOf(result.out);
+    ASSERT_EQ(dumps.size(), 2u) << result.out;
+    EXPECT_EQ(dumps[0].find(moment), std::string::npos) << dumps[0];
+    // Newest first: the four cameras of the new moment make the first row.
+    EXPECT_NE(dumps[1].find("row 0: \n" + moment), std::string::npos) << dumps[1];
+}
+
+TEST_F(VideoJourneys, ADownloadedClipPlaysWithTheServiceStopped) {
+    // The quiet refresh tells the script when the service has gone.
+    ASSERT_TRUE(qt_testing::writeSettings(dir, "isAutoUpdate=true\n"));
+    auto service = std::make_unique<qt_testing::DemoServiceProcess>();
+    const auto listed = listedClips(*service);
+    ASSERT_FALSE(listed.empty());
+    const auto wendle =
+        qt_testing::startWendleScript(dir, *service,
+                                      kSignInAsDemo +
+                                          "tap \"Videos\"\n"
+                                          "wait-for \"screen: VideosListViewController\" 30\n"
+                                          "wait-for \"notice: Network Error!\" 120\n"
+                                          "tap-row 0\n"
+                                          "wait-for \"screen: MPMoviePlayerViewController\" 30\n"
+                                          "wait-for \"ready at 00:01\" 30\n"
+                                          "dump\n"
+                                          "quit\n");
+    // The first listed clip is the first one copied; then the service stops.
+    qt_testing::runUntil(
+        [&] {
+            log += wendle->readAllStandardError().toStdString();
+            return count(log, kStored) >= 1 || wendle->state() == QProcess::NotRunning;
+        },
+        kLongEnough);
+    ASSERT_EQ(count(log, kStored), 1u) << log;
+    service.reset();
+    qt_testing::runUntil([&] { return wendle->state() == QProcess::NotRunning; }, kLongEnough);
+    const std::string out = wendle->readAllStandardOutput().toStdString();
+    ASSERT_EQ(wendle->exitCode(), 0) << out << log << wendle->readAllStandardError().toStdString();
+    const std::string local =
+        QDir(documents()).filePath(QString::fromStdString(localName(listed[0]))).toStdString();
+    EXPECT_NE(out.find("player moviePlayerView: file://" + local + " ready at 00:01"),
+              std::string::npos)
+        << out;
 }
 
 struct ClipFault {

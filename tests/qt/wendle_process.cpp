@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <fstream>
 
 namespace qt_testing {
+
+bool writeSettings(const QTemporaryDir& dir, const std::string& entries) {
+    QDir().mkpath(dir.filePath("data"));
+    std::ofstream file(dir.filePath("data/settings.ini").toStdString());
+    file << "[General]\n" << entries;
+    return static_cast<bool>(file.flush());
+}
 
 std::unique_ptr<QProcess> startWendleScript(const QTemporaryDir& dir,
                                             const DemoServiceProcess& service,

@@ -46,6 +46,10 @@ ProgramRun runWendleScript(
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
     const QStringList& extraArguments = {});
 
+// The settings a user left before the run: `entries` ("key=value" lines) become the app's
+// settings file under `dir`. False when it cannot be written.
+bool writeSettings(const QTemporaryDir& dir, const std::string& entries);
+
 // Starts `script` as runWendleScript does and returns while it runs, for a test that
 // watches the program's log or files as they come; the program ends with the object.
 std::unique_ptr<QProcess> startWendleScript(
