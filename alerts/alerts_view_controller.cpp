@@ -6,6 +6,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "service/endpoints.h"
 #include "service/messages.h"
+#include "service/row_labels.h"
 #include "service/service_settings.h"
 #include "service/status_words.h"
 #include "service/url_masking.h"
@@ -16,30 +17,12 @@ namespace {
 
 enum RowTag { kTypeBadge = 4000, kDeviceTitle = 4001, kTime = 4002, kImpactLevel = 4003 };
 
-std::shared_ptr<Label> rowLabel(Rect frame, RowTag tag) {
-    auto label = std::make_shared<Label>(frame);
-    label->setTag(tag);
-    label->setBackgroundColor(Color::clear());
-    label->setTextColor(Color::rgb(170, 170, 170));
-    return label;
-}
-
 // The row's four labels, made once per cell.
 void addRowLabels(TableViewCell& cell) {
-    auto badge = rowLabel({5, 25, 30, 30}, kTypeBadge);
-    badge->setBackgroundColor(Color::rgb(85, 85, 85));
-    badge->setTextColor(Color::white());
-    badge->setTextAlignment(TextAlignment::Center);
-    badge->setBold(true);
-    badge->setFontSize(15);
-    auto title = rowLabel({45, 5, 250, 30}, kDeviceTitle);
-    title->setTextColor(Color::black());
-    title->setBold(true);
-    title->setFontSize(17);
-    cell.contentView().addSubview(badge);
-    cell.contentView().addSubview(title);
-    cell.contentView().addSubview(rowLabel({45, 25, 250, 30}, kTime));
-    cell.contentView().addSubview(rowLabel({45, 45, 250, 30}, kImpactLevel));
+    cell.contentView().addSubview(service::rowBadgeLabel({5, 25, 30, 30}, kTypeBadge));
+    cell.contentView().addSubview(service::rowTitleLabel({45, 5, 250, 30}, kDeviceTitle));
+    cell.contentView().addSubview(service::rowDetailLabel({45, 25, 250, 30}, kTime));
+    cell.contentView().addSubview(service::rowDetailLabel({45, 45, 250, 30}, kImpactLevel));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "service/answer_text.h"
 #include "service/endpoints.h"
+#include "service/row_labels.h"
 #include "service/status_words.h"
 #include "video/clip_playback.h"
 #include "video/four_videos_view_controller.h"
@@ -22,29 +23,11 @@ constexpr int kRemoveAllAlertTag = 3;
 // Shorter answers are never taken for "the same answer again".
 constexpr std::size_t kSameResponseMinimum = 11;
 
-std::shared_ptr<Label> rowLabel(Rect frame, RowTag tag) {
-    auto label = std::make_shared<Label>(frame);
-    label->setTag(tag);
-    label->setBackgroundColor(Color::clear());
-    label->setTextColor(Color::rgb(170, 170, 170));
-    return label;
-}
-
 // The row's three labels, made once per cell.
 void addRowLabels(TableViewCell& cell) {
-    auto badge = rowLabel({5, 10, 30, 30}, kCamBadge);
-    badge->setBackgroundColor(Color::rgb(85, 85, 85));
-    badge->setTextColor(Color::white());
-    badge->setTextAlignment(TextAlignment::Center);
-    badge->setBold(true);
-    badge->setFontSize(15);
-    auto name = rowLabel({45, 10, 250, 30}, kVideoName);
-    name->setTextColor(Color::black());
-    name->setBold(true);
-    name->setFontSize(17);
-    cell.contentView().addSubview(badge);
-    cell.contentView().addSubview(name);
-    cell.contentView().addSubview(rowLabel({45, 25, 250, 30}, kDetail));
+    cell.contentView().addSubview(service::rowBadgeLabel({5, 10, 30, 30}, kCamBadge));
+    cell.contentView().addSubview(service::rowTitleLabel({45, 10, 250, 30}, kVideoName));
+    cell.contentView().addSubview(service::rowDetailLabel({45, 25, 250, 30}, kDetail));
 }
 
 bool contains(const std::string& text, const char* word) {
