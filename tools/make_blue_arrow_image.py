@@ -8,11 +8,10 @@ library only; each pixel is sampled 4x4 times for smooth edges.
     tools/make_blue_arrow_image.py [OUTPUT]
 """
 
-import math
 import pathlib
-import struct
 import sys
-import zlib
+
+import png_art
 
 WIDTH, HEIGHT = 60, 110
 SAMPLES = 4
@@ -24,14 +23,8 @@ TIP = (30, 100)
 STROKES = [((30, 8), TIP), ((8, 78), TIP), ((52, 78), TIP)]
 
 
-def distance_to_segment(x, y, ax, ay, bx, by):
-    dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
-    return math.hypot(x - (ax + t * dx), y - (ay + t * dy))
-
-
 def covered(x, y):
-    return any(distance_to_segment(x, y, *a, *b) <= STROKE for a, b in STROKES)
+    return any(png_art.distance_to_segment(x, y, *a, *b) <= STROKE for a, b in STROKES)
 
 
 def render():
@@ -48,21 +41,10 @@ def render():
     return bytes(rows)
 
 
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-
-def png(pixels):
-    header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(pixels, 9)) + chunk(b"IEND", b""))
-
-
 def main():
     default = pathlib.Path(__file__).resolve().parent.parent / "resources/images/blueArrow@2x.png"
     output = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else default
-    output.write_bytes(png(render()))
+    output.write_bytes(png_art.png(WIDTH, HEIGHT, render(), alpha=True))
 
 
 if __name__ == "__main__":

@@ -9,9 +9,9 @@ standard library only; each pixel is sampled 4x4 times for smooth edges.
 
 import math
 import pathlib
-import struct
 import sys
-import zlib
+
+import png_art
 
 WIDTH, HEIGHT = 320, 240
 SAMPLES = 4
@@ -45,12 +45,6 @@ def rounded_rect(x, y, left, top, right, bottom, radius):
     cx = min(max(x, left + radius), right - radius)
     cy = min(max(y, top + radius), bottom - radius)
     return (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
-
-
-def distance_to_segment(x, y, ax, ay, bx, by):
-    dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
-    return math.hypot(x - (ax + t * dx), y - (ay + t * dy))
 
 
 # The camera: a body with a lens and a viewfinder bump, centred above the words.
@@ -93,7 +87,7 @@ def colour_at(x, y):
     colour = BORDER
     if rounded_rect(x, y, 6, 6, WIDTH - 6, HEIGHT - 6, 14):
         colour = BACKGROUND
-    slash = distance_to_segment(x, y, *SLASH_FROM, *SLASH_TO)
+    slash = png_art.distance_to_segment(x, y, *SLASH_FROM, *SLASH_TO)
     # A gap around the slash keeps the glyph readable under it.
     if camera(x, y) and slash > SLASH_HALF_WIDTH + SLASH_GAP:
         colour = GLYPH
@@ -121,21 +115,10 @@ def render():
     return b"".join(rows)
 
 
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-
-def png(pixels):
-    header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0)  # 8-bit RGB
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(pixels, 9)) + chunk(b"IEND", b""))
-
-
 def main():
     default = pathlib.Path(__file__).resolve().parent.parent / "resources/images/noSignal.png"
     output = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else default
-    output.write_bytes(png(render()))
+    output.write_bytes(png_art.png(WIDTH, HEIGHT, render(), alpha=False))
     print(output)
 
 
