@@ -17,6 +17,7 @@
 #include "platform/environment.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
+#include "platform/ui/switch_view.h"
 
 namespace platform::automation {
 namespace {
@@ -62,6 +63,18 @@ bool cellShows(ui::TableViewCell& cell, const std::string& text) {
     if (cell.textLabel().text() == text)
         return true;
     return findShown<ui::Label>(cell, [&](ui::Label& label) { return label.text() == text; });
+}
+
+Result toggle(ui::Switch& control) {
+    if (!control.isEnabled())
+        return failure("the switch " + control.identifier() + " is disabled");
+    control.userDidToggle();
+    return {};
+}
+
+// A row's own switch: a tap on the row's text means it.
+ui::Switch* switchIn(ui::TableViewCell& cell) {
+    return findShown<ui::Switch>(cell, [](ui::Switch&) { return true; });
 }
 
 Result press(ui::Button& button) {
@@ -252,6 +265,11 @@ Result AutomationDriver::tap(const std::string& text) {
     if (table == nullptr)
         return failure("nothing to tap shows " + quoted(text) + " on " +
                        screen.controller->screenName());
+    if (ui::Switch* control = switchIn(*table->visibleCells().at(row))) {
+        if (Result result = toggle(*control); !result.ok)
+            return result;
+        return settled();
+    }
     table->userDidTapRow(row);
     return settled();
 }
@@ -280,10 +298,16 @@ Result AutomationDriver::tapId(const std::string& name) {
             return result;
         return settled();
     }
+    if (auto* control = findShown<ui::Switch>(
+            *screen.view, [&](ui::Switch& s) { return s.identifier() == name; })) {
+        if (Result result = toggle(*control); !result.ok)
+            return result;
+        return settled();
+    }
     for (const BarItem& item : barItems(screen))
         if (item.item != nullptr && item.item->identifier == name)
             return tapBarItem(screen, item);
-    return failure("no button or bar item " + name + " on " + screen.controller->screenName());
+    return failure("no button, switch or bar item " + name + " on " + screen.controller->screenName());
 }
 
 Result AutomationDriver::tapRow(const std::string& number) {

@@ -8,6 +8,7 @@
 #include "platform/ui/picker_view.h"
 #include "platform/ui/player.h"
 #include "platform/ui/pull_to_refresh_header_view.h"
+#include "platform/ui/switch_view.h"
 
 namespace platform::automation {
 namespace {
@@ -103,6 +104,9 @@ class Dumper {
             mapLines(*map);
         } else if (auto* picker = dynamic_cast<ui::PickerView*>(&view)) {
             out_ << "picker " << picker->identifier() << ": " << pickerRows(*picker) << '\n';
+        } else if (auto* toggle = dynamic_cast<ui::Switch*>(&view)) {
+            out_ << "switch " << toggle->identifier() << ": " << (toggle->isOn() ? "on" : "off")
+                 << '\n';
         } else if (auto* button = dynamic_cast<ui::Button*>(&view)) {
             const std::string title = escapeLineBreaks(button->title());
             out_ << "button: "

@@ -14,6 +14,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
 #include "platform/ui/progress_hud.h"
+#include "platform/ui/switch_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
 
@@ -160,6 +161,16 @@ class SampleScreenTest : public ::testing::Test {
         auto picker = std::make_shared<ListPicker>(std::move(titles), effects);
         form->view().addSubview(picker);
         return picker;
+    }
+
+    // A switch "gammaSwitch" in the row "Gamma"; a toggle is written to `effects`.
+    std::shared_ptr<Switch> addSwitchToGamma() {
+        auto* cell = form->table->cellForRowAtIndexPath({1, 0});
+        auto toggle = addTo<Switch>(*cell, {221, 11.5, 79, 27}, "gammaSwitch");
+        toggle->setAction([this, raw = toggle.get()] {
+            effects.push_back(std::string("switch ") + (raw->isOn() ? "on" : "off"));
+        });
+        return toggle;
     }
 
     std::shared_ptr<AlertView> showAlert(std::string title, std::string message,

@@ -80,6 +80,14 @@ TEST_F(SampleScreenTest, PickersShowTheirRowsAndTheSelectedOne) {
     EXPECT_NE(dumpScreen().find("\npicker genderPickerView: (no rows)\n"), std::string::npos);
 }
 
+TEST_F(SampleScreenTest, ASwitchFollowsItsRow) {
+    auto toggle = addSwitchToGamma();
+    EXPECT_NE(dumpScreen().find("\nrow 2: Gamma\nswitch gammaSwitch: off\n"), std::string::npos)
+        << dumpScreen();
+    toggle->userDidToggle();
+    EXPECT_NE(dumpScreen().find("\nswitch gammaSwitch: on\n"), std::string::npos) << dumpScreen();
+}
+
 TEST_F(SampleScreenTest, TheScreenGoesByItsDeclaredName) {
     navigation->popViewControllerAnimated(false);  // the class MenuViewController
     EXPECT_EQ(dumpScreen().rfind("screen: MainMenuViewController\n", 0), 0u) << dumpScreen();
