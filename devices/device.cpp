@@ -68,3 +68,14 @@ std::int64_t ageInSeconds(const std::optional<std::string>& text) {
         return -1;
     return service::intValue(*text);
 }
+
+std::vector<std::shared_ptr<Device>> devicesWithBaseFields(const XMLResult& result) {
+    std::vector<std::shared_ptr<Device>> devices;
+    devices.reserve(result.values.size());
+    for (const XMLRecord& record : result.values) {
+        auto device = std::make_shared<Device>();
+        device->fillBaseFields(record);
+        devices.push_back(std::move(device));
+    }
+    return devices;
+}

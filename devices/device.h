@@ -4,9 +4,12 @@
 // and the map's updates show in the list.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "service/xml_parser.h"
 #include "service/xml_record.h"
 
 class Device {
@@ -48,3 +51,6 @@ class Device {
 
 // A status age from its text: -1 when absent or empty, else the integer reading.
 std::int64_t ageInSeconds(const std::optional<std::string>& text);
+
+// One device per record, in order, base fields only: the device choice's list.
+std::vector<std::shared_ptr<Device>> devicesWithBaseFields(const XMLResult& result);
