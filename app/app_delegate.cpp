@@ -26,6 +26,20 @@ constexpr int kAlertBadgeSound = platform::kNotificationTypeAlert |
 
 AppDelegate* sharedDelegate = nullptr;
 
+// The token as an unbroken run of hexadecimal digits: the brackets trimmed from both ends,
+// every space removed.
+std::string pushTokenDigits(const std::string& tokenText) {
+    const auto first = tokenText.find_first_not_of("<>");
+    if (first == std::string::npos)
+        return "";
+    const auto last = tokenText.find_last_not_of("<>");
+    std::string digits;
+    for (char c : tokenText.substr(first, last - first + 1))
+        if (c != ' ')
+            digits += c;
+    return digits;
+}
+
 void writeText(platform::SettingsStore& store, const char* key,
                const std::optional<std::string>& value) {
     if (value) {
@@ -171,4 +185,26 @@ void AppDelegate::applicationHandleEventsForBackgroundURLSession(const std::stri
                                                                  std::function<void()> completion) {
     platform::logf("%s ", "AppDelegate::applicationHandleEventsForBackgroundURLSession");
     setBackgroundSessionCompletionHandler(std::move(completion));
+}
+
+void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(
+    const std::string& deviceToken) {
+    dToken = pushTokenDigits(deviceToken);
+    platform::logf("Push tOken---%@", dToken);
+}
+
+void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(
+    const std::string& errorDescription) {
+    platform::logf("failed to get token, error: %@", errorDescription);
+    dToken = "";
+}
+
+void AppDelegate::applicationDidReceiveRemoteNotification(const platform::PushValue& userInfo) {
+    const auto message = platform::alertMessage(userInfo);
+    if (!message)
+        return;
+    // Over whatever screen is on top, not only the login screen, so the user sees it.
+    auto* top = iDNavCntrlr_ ? iDNavCntrlr_->visibleViewController() : nullptr;
+    if (top != nullptr)
+        service::showNotice(top->view(), *message);
 }

@@ -62,6 +62,11 @@ class AppDelegate : public platform::ui::ApplicationDelegate {
         platform::ui::Window& window) override;
     void applicationHandleEventsForBackgroundURLSession(const std::string& identifier,
                                                         std::function<void()> completion) override;
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(
+        const std::string& deviceToken) override;
+    void applicationDidFailToRegisterForRemoteNotificationsWithError(
+        const std::string& errorDescription) override;
+    void applicationDidReceiveRemoteNotification(const platform::PushValue& userInfo) override;
 
   private:
     void finishLaunching();

@@ -1,7 +1,10 @@
 #pragma once
-// A push service that records the registration calls and answers as configured.
+// A push service that records the registration calls and answers as configured. Tests
+// play the platform's part: they hand over a token, a failure or a payload when they like,
+// and it reaches the application's delegate at once.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/push.h"
@@ -27,6 +30,12 @@ class RecordingPushService : public PushService {
         calls_.push_back({"registerForRemoteNotificationTypes", types});
     }
     int enabledRemoteNotificationTypes() const override { return enabledTypes_; }
+
+    void deliverToken(const std::string& tokenText) { deliverDeviceToken(tokenText); }
+    void failRegistration(const std::string& description) {
+        deliverRegistrationFailure(description);
+    }
+    void deliverPayload(std::string_view payloadJson) { deliverRemoteNotification(payloadJson); }
 
     const std::vector<Call>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/push_payload.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -40,6 +41,19 @@ class ApplicationDelegate {
                                                                 std::function<void()> completion) {
         (void)identifier;
         (void)completion;
+    }
+    // The push service's answers to the registration, and payloads that arrive while the
+    // application runs; on the main thread. `deviceToken` is the platform's text form.
+    virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(
+        const std::string& deviceToken) {
+        (void)deviceToken;
+    }
+    virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(
+        const std::string& errorDescription) {
+        (void)errorDescription;
+    }
+    virtual void applicationDidReceiveRemoteNotification(const PushValue& userInfo) {
+        (void)userInfo;
     }
     // The window the application shows; the delegate creates and owns it.
     virtual Window* window() const = 0;
