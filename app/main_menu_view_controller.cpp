@@ -5,6 +5,7 @@
 #include "devices/devices_list_view_controller.h"
 #include "platform/log.h"
 #include "platform/ui/navigation_controller.h"
+#include "settings/settings_view_controller.h"
 #include "video/videos_list_view_controller.h"
 
 using namespace platform::ui;
@@ -55,7 +56,6 @@ double MainMenuViewController::tableViewHeightForFooterInSection(TableView&, int
 
 void MainMenuViewController::tableViewDidSelectRowAtIndexPath(TableView& tableView,
                                                               IndexPath indexPath) {
-    // Rows whose screens are not in the app yet do nothing.
     if (indexPath.row == 0)
         navigationController()->pushViewController(
             std::make_shared<DevicesListViewController>("DevicesListViewController"), true);
@@ -64,6 +64,9 @@ void MainMenuViewController::tableViewDidSelectRowAtIndexPath(TableView& tableVi
             std::make_shared<AlertsViewController>("AlertsViewController"), true);
     else if (indexPath.row == 2 || indexPath.row == 5)
         openVideosList(indexPath.row == 5);
+    else if (indexPath.row == 3)
+        navigationController()->pushViewController(
+            std::make_shared<SettingsViewController>("SettingsViewController"), true);
     else if (indexPath.row == 4)
         videoListFetch.requst_manual_video();
     else if (indexPath.row == 6)

@@ -15,6 +15,7 @@ void registerLayouts() {
     platform::ui::registerLayout("ViewController_iPhone", buildLoginPhone);
     platform::ui::registerLayout("ViewController_iPad", buildLoginTablet);
     platform::ui::registerLayout("MainMenuViewController", buildMainMenu);
+    platform::ui::registerLayout("SettingsViewController", buildSettings);
     platform::ui::registerLayout("NewAccountViewController", buildRegistrationPhone);
     platform::ui::registerLayout("NewAccViewCntrlr_iPad", buildRegistrationTablet);
     platform::ui::registerLayout("DevicesListViewController", buildDevicesList);

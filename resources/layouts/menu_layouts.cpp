@@ -17,15 +17,15 @@ constexpr double kPickerHeight = 180;
 
 // The table over the whole screen, and the device choice panel (a title over the picker)
 // along the bottom, over the table; the screen hides the panel until a choice is wanted.
-std::shared_ptr<View> buildMainMenu(Size screen) {
+std::shared_ptr<View> buildTableWithDeviceChoice(Size screen, std::string tableIdentifier) {
     auto root = makeView(Rect{0, 0, screen.width, screen.height}, "", kGroupedBackground);
     auto table = std::make_shared<TableView>(Rect{0, 0, screen.width, screen.height});
-    table->setIdentifier("mainMenuTBVw");
+    table->setIdentifier(std::move(tableIdentifier));
     table->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
     root->addSubview(table);
 
     const double panelHeight = kPickerTitleHeight + kPickerHeight;
-    // Kept at the bottom of the menu's view, which starts below the navigation bar.
+    // Kept at the bottom of the screen's view, which starts below the navigation bar.
     auto panel = makeView(Rect{0, screen.height - panelHeight, screen.width, panelHeight},
                           "devicesPickerPanel", Color::rgb(248, 248, 248));
     panel->setAutoresizingMask(kFlexibleWidth | kFlexibleTopMargin);
@@ -48,6 +48,14 @@ std::shared_ptr<View> buildMainMenu(Size screen) {
     panel->addSubview(picker);
     root->addSubview(panel);
     return root;
+}
+
+std::shared_ptr<View> buildMainMenu(Size screen) {
+    return buildTableWithDeviceChoice(screen, "mainMenuTBVw");
+}
+
+std::shared_ptr<View> buildSettings(Size screen) {
+    return buildTableWithDeviceChoice(screen, "settingsTBVw");
 }
 
 }  // namespace resources

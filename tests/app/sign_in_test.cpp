@@ -268,7 +268,7 @@ TEST_F(SignInTest, MenuRowsCellsAndDeselection) {
     }
     table.userDidTapRow({0, 3});
     EXPECT_FALSE(table.indexPathForSelectedRow().has_value());
-    EXPECT_EQ(app.visibleScreen(), menu) << "rows of screens not in the app yet do nothing";
+    EXPECT_EQ(app.visibleScreen()->screenName(), "SettingsViewController");
 }
 
 }  // namespace
