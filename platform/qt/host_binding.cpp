@@ -37,6 +37,8 @@ std::unique_ptr<Binding> makeBinding(ui::View& node, const ui::Window& window,
         return bindLabel(*label);
     if (auto* button = dynamic_cast<ui::Button*>(&node))
         return bindButton(*button, context);
+    if (auto* control = dynamic_cast<ui::Switch*>(&node))
+        return bindSwitch(*control, context);
     if (auto* textView = dynamic_cast<ui::TextView*>(&node))
         return bindTextView(*textView, context);
     if (auto* field = dynamic_cast<ui::TextField*>(&node))

@@ -12,6 +12,7 @@
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/pull_to_refresh_header_view.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/switch_view.h"
 #include "platform/ui/table_view.h"
 
 namespace platform::qt {
@@ -33,6 +34,7 @@ void applyBackground(ViewWidget& widget, const ui::View& node);
 std::unique_ptr<Binding> bindView(ui::View& node);
 std::unique_ptr<Binding> bindLabel(ui::Label& label);
 std::unique_ptr<Binding> bindButton(ui::Button& button, HostContext& context);
+std::unique_ptr<Binding> bindSwitch(ui::Switch& control, HostContext& context);
 std::unique_ptr<Binding> bindTextField(ui::TextField& field, HostContext& context);
 std::unique_ptr<Binding> bindTextView(ui::TextView& textView, HostContext& context);
 std::unique_ptr<Binding> bindImage(ui::ImageView& image);

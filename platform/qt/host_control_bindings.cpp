@@ -1,5 +1,5 @@
-// Bindings of the plain views and controls: views, labels, buttons, text entries, images,
-// pickers.
+// Bindings of the plain views and controls: views, labels, buttons, switches, text entries,
+// images, pickers.
 
 #include "platform/qt/host_bindings.h"
 #include "platform/qt/host_images.h"
@@ -8,6 +8,7 @@
 #include "platform/qt/widgets/image_widget.h"
 #include "platform/qt/widgets/label_widget.h"
 #include "platform/qt/widgets/picker_widget.h"
+#include "platform/qt/widgets/switch_widget.h"
 #include "platform/qt/widgets/text_area_widget.h"
 #include "platform/qt/widgets/text_field_widget.h"
 
@@ -69,6 +70,25 @@ class ButtonBinding : public BindingOf<ButtonWidget> {
                         style::toQColor(button.backgroundColor()), namedImage(button.imageName()),
                         button.cornerRadius()});
         view().setEnabled(button.isEnabled());
+    }
+};
+
+class SwitchBinding : public BindingOf<SwitchWidget> {
+  public:
+    SwitchBinding(ui::Switch& control, HostContext& context) {
+        QObject::connect(&view(), &QAbstractButton::clicked, &view(),
+                         [node = control.weak_from_this(), &context] {
+                             if (auto control = lockNode<ui::Switch>(node))
+                                 control->userDidToggle();
+                             // The widget shows what the model took.
+                             context.requestSync();
+                         });
+    }
+
+    void apply(ui::View& node) override {
+        auto& control = static_cast<ui::Switch&>(node);
+        view().setChecked(control.isOn());
+        view().setEnabled(control.isEnabled());
     }
 };
 
@@ -235,6 +255,9 @@ std::unique_ptr<Binding> bindLabel(ui::Label&) {
 }
 std::unique_ptr<Binding> bindButton(ui::Button& button, HostContext& context) {
     return std::make_unique<ButtonBinding>(button, context);
+}
+std::unique_ptr<Binding> bindSwitch(ui::Switch& control, HostContext& context) {
+    return std::make_unique<SwitchBinding>(control, context);
 }
 std::unique_ptr<Binding> bindTextField(ui::TextField& field, HostContext& context) {
     return std::make_unique<TextFieldBinding>(field, context);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QLineEdit>
+#include <vector>
 
 #include "platform/jpeg_decoder.h"
 #include "platform/qt/host_style.h"
@@ -10,6 +11,7 @@
 #include "platform/qt/widgets/text_area_widget.h"
 #include "platform/ui/picker_view.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/switch_view.h"
 #include "tests/qt/host_fixture.h"
 
 namespace host_testing {
@@ -38,6 +40,31 @@ TEST_F(Controls, ATapRunsTheButtonsActionOnlyWhileItIsEnabled) {
     button->setEnabled(false);
     tap(*button);
     EXPECT_EQ(taps, 1);
+}
+
+TEST_F(Controls, ASwitchFlipsOnATapAndShowsTheModelsState) {
+    openWindow();
+    auto control = addTo<Switch>(screen(), {221, 100, 79, 27});
+    std::vector<bool> reported;
+    control->setAction([&] { reported.push_back(control->isOn()); });
+    auto checked = [&] {
+        auto* widget = dynamic_cast<QAbstractButton*>(widgetOf(*control));
+        return widget != nullptr && widget->isChecked();
+    };
+    EXPECT_FALSE(checked());
+
+    tap(*control);
+    tap(*control);
+    EXPECT_EQ(reported, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(checked());
+    // Set by code: shown, not reported.
+    control->setOn(true);
+    EXPECT_TRUE(checked());
+    control->setEnabled(false);
+    tap(*control);
+    EXPECT_TRUE(control->isOn());
+    EXPECT_TRUE(checked());
+    EXPECT_EQ(reported.size(), 2u);
 }
 
 TEST_F(Controls, TheLaterOfTwoOverlappingViewsTakesTheTap) {
