@@ -307,7 +307,8 @@ Result AutomationDriver::tapId(const std::string& name) {
     for (const BarItem& item : barItems(screen))
         if (item.item != nullptr && item.item->identifier == name)
             return tapBarItem(screen, item);
-    return failure("no button, switch or bar item " + name + " on " + screen.controller->screenName());
+    return failure("no button, switch or bar item " + name + " on " +
+                   screen.controller->screenName());
 }
 
 Result AutomationDriver::tapRow(const std::string& number) {
