@@ -94,6 +94,13 @@ std::optional<std::string> tileTemplate(BrandOptions& options, const std::string
     return std::nullopt;
 }
 
+std::optional<std::string> pushGateway(BrandOptions& options, const std::string& value) {
+    if (!value.starts_with("http://") && !value.starts_with("https://"))
+        return "needs an http or https URL";
+    options.pushGatewayURL = value;
+    return std::nullopt;
+}
+
 template <class Select>
 Apply flag(Select select) {
     return [select](BrandOptions& options, const std::string&) -> std::optional<std::string> {
@@ -140,6 +147,8 @@ const std::vector<Option>& optionTable() {
          nonEmpty(
              [](BrandOptions & o) -> auto& { return o.tileAttribution; }, "a text"),
          true},
+        {"push-url", "URL", "the push gateway (none: the push registration fails)", {},
+         pushGateway, true},
         {"log-file",
          "FILE",
          "also write the log to FILE",

@@ -14,6 +14,9 @@
 //   --tile-url TEMPLATE   Qt only: the map tiles, http or https with {z}, {x} and {y}
 //                         (default: OpenStreetMap's)
 //   --tile-attribution TEXT  Qt only: the credit the map shows with its tiles
+//   --push-url URL        Qt only: the push gateway the app registers with for a token
+//                         and waits on for notifications (default: none, so the
+//                         registration fails)
 //   --log-file FILE       also write the log there
 //   --tablet              a tablet's screen and idiom instead of a phone's
 //   --landscape           Qt only: start with the window turned, where the app allows it
@@ -35,6 +38,7 @@ struct BrandOptions {
     std::filesystem::path dataDirectory;  // the Qt program's
     std::string tileURLTemplate = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";  // Qt
     std::string tileAttribution = "© OpenStreetMap contributors";                    // Qt
+    std::string pushGatewayURL;     // Qt; empty: no push gateway
     std::filesystem::path logFile;  // empty: no log file
     std::filesystem::path script;   // empty: no script
     bool tablet = false;

@@ -1,28 +1,37 @@
 #pragma once
-// Push registration on the desktop: the calls are taken and remembered; no push channel
-// is connected yet, so the app is never registered for remote notifications.
+// Push on the desktop: the push gateway named at start (the demo service's push channel)
+// hands out a token and then answers long polls with notification payloads. A worker does
+// the registration and the polls; tokens, failures and payloads reach the app on the main
+// thread. Without a gateway every registration fails.
+
+#include <optional>
+#include <string>
 
 #include "platform/push.h"
+#include "platform/scope.h"
 
 namespace platform::qt {
 
 class QtPushService : public PushService {
   public:
-    void registerUserNotificationSettings(int types) override { requestedTypes_ = types; }
-    void registerForRemoteNotifications() override { remoteRequested_ = true; }
-    bool isRegisteredForRemoteNotifications() const override { return false; }
-    void registerForRemoteNotificationTypes(int types) override {
-        requestedTypes_ = types;
-        remoteRequested_ = true;
-    }
-    int enabledRemoteNotificationTypes() const override { return 0; }
+    // `appName` names the app in desktop notifications.
+    QtPushService(std::string gatewayURL, std::string appName);
 
-    int requestedTypes() const { return requestedTypes_; }
-    bool remoteRegistrationRequested() const { return remoteRequested_; }
+    void registerUserNotificationSettings(int types) override { requestedTypes_ = types; }
+    void registerForRemoteNotifications() override;
+    bool isRegisteredForRemoteNotifications() const override;
+    void registerForRemoteNotificationTypes(int types) override;
+    int enabledRemoteNotificationTypes() const override;
 
   private:
+    void startRegistration();
+
+    std::string gatewayURL_;
+    std::string appName_;
     int requestedTypes_ = 0;
     bool remoteRequested_ = false;
+    std::optional<WorkerId> worker_;
+    Scope scope_;
 };
 
 }  // namespace platform::qt

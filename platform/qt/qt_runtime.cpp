@@ -27,7 +27,8 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
     : log_(options.logFile),
       settings_(settingsFile(options.dataDirectory)),
       secureStore_(options.keychainService, options.dataDirectory),
-      reachability_(options.serviceURL) {
+      reachability_(options.serviceURL),
+      push_(options.pushGatewayURL, options.appName) {
     environment_.runLoop = &runLoop_;
     environment_.network = &network_;
     environment_.settings = &settings_;

@@ -38,6 +38,7 @@ struct RuntimeOptions {
     std::string tileURLTemplate = tiles::kOpenStreetMapTemplate;
     std::string tileAttribution = tiles::kOpenStreetMapAttribution;
     std::string appName = "Tracker";  // names the app to tile servers (User-Agent)
+    std::string pushGatewayURL{};     // empty: push registrations fail
 };
 
 class QtRuntime {

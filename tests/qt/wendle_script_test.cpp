@@ -80,7 +80,11 @@ TEST_F(WendleScriptTest, TourDrawsEveryScreen) {
         screenshots += line.rfind("screenshot ", 0) == 0;
         script += line + "\n";
     }
-    const ProgramRun run = runScript(script);
+    // The tour ends on a push notice: alerts come often enough not to keep it waiting.
+    qt_testing::DemoServiceProcess pushing({"--alert-every", "20"});
+    const ProgramRun run =
+        qt_testing::runWendleScript(dir, pushing, script, QProcessEnvironment::systemEnvironment(),
+                                    {"--push-url", QString::fromStdString(pushing.baseURL())});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
