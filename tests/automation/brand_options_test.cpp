@@ -150,6 +150,24 @@ TEST(BrandOptionsRuntimeTest, OnlyTheQtProgramHasADataDirectory) {
     EXPECT_EQ(std::get<std::string>(headless), "unknown option --data-dir");
 }
 
+TEST(BrandOptionsRuntimeTest, OnlyTheQtProgramTakesAWebPushGateway) {
+    EXPECT_EQ(std::get<BrandOptions>(parse(ProgramRuntime::Qt, {})).pushGatewayURL, "");
+    const std::pair<const char*, bool> gateways[] = {
+        {"http://127.0.0.1:8080/", true},
+        {"https://push.example/", true},
+        {"127.0.0.1:8080", false},
+        {"", false},
+    };
+    for (const auto& [text, accepted] : gateways) {
+        auto parsed = parse(ProgramRuntime::Qt, {"--push-url", text});
+        ASSERT_EQ(std::holds_alternative<BrandOptions>(parsed), accepted) << text;
+        if (accepted)
+            EXPECT_EQ(std::get<BrandOptions>(parsed).pushGatewayURL, text);
+    }
+    EXPECT_TRUE(std::holds_alternative<std::string>(
+        parse(ProgramRuntime::Headless, {"--push-url", "http://127.0.0.1:8080/"})));
+}
+
 TEST(BrandOptionsRuntimeTest, TheQtProgramTakesAWebTileTemplateAndItsCredit) {
     auto defaults = std::get<BrandOptions>(parse(ProgramRuntime::Qt, {}));
     EXPECT_EQ(defaults.tileURLTemplate, "https://tile.openstreetmap.org/{z}/{x}/{y}.png");
