@@ -33,7 +33,6 @@ void VideoWidget::setFill(Fill fill) {
 
 void VideoWidget::showFrom(QVideoSink* sink) {
     disconnect(frames_);
-    source_ = sink;
     frame_ = sink != nullptr ? sink->videoFrame().toImage() : QImage();
     if (sink != nullptr)
         frames_ =

@@ -4,7 +4,6 @@
 // The sink belongs to the player; the pane only watches it.
 
 #include <QImage>
-#include <QPointer>
 #include <QSlider>
 #include <QVideoSink>
 #include <functional>
@@ -21,7 +20,6 @@ class VideoWidget : public ViewWidget {
 
     // Shows the frames of `sink` from its current one on; nullptr shows none.
     void showFrom(QVideoSink* sink);
-    QVideoSink* source() const { return source_; }
     void setFill(Fill fill);
     bool hasFrame() const { return !frame_.isNull(); }
 
@@ -37,7 +35,6 @@ class VideoWidget : public ViewWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    QPointer<QVideoSink> source_;
     QMetaObject::Connection frames_;
     QSlider* slider_;
     QImage frame_;
