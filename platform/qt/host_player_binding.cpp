@@ -1,7 +1,5 @@
-// The playback pane: the player's media session feeds the pane's video sink while the
-// pane shows that player; the slider seeks the model's player.
-
-#include <QMediaPlayer>
+// The playback pane: it shows the frames of its player's video sink; the slider seeks the
+// model's player.
 
 #include "platform/qt/host_bindings.h"
 #include "platform/qt/qt_media.h"
@@ -10,9 +8,9 @@
 namespace platform::qt {
 namespace {
 
-QMediaPlayer* mediaPlayerOf(const std::shared_ptr<ui::Player>& player) {
+QVideoSink* videoSinkOf(const std::shared_ptr<ui::Player>& player) {
     auto* session = player ? dynamic_cast<QtMediaSession*>(player->session()) : nullptr;
-    return session != nullptr ? session->mediaPlayer() : nullptr;
+    return session != nullptr ? session->videoSink() : nullptr;
 }
 
 class PlayerBinding : public BindingOf<VideoWidget> {
@@ -24,16 +22,13 @@ class PlayerBinding : public BindingOf<VideoWidget> {
             context.requestSync();
         };
     }
-    ~PlayerBinding() override { detach(); }
 
     void apply(ui::View& node) override {
         auto& pane = static_cast<ui::PlayerPlaybackView&>(node);
         applyBackground(view(), pane);
         if (pane.player() != shown_.lock()) {
-            detach();
             shown_ = pane.player();
-            if (QMediaPlayer* media = mediaPlayerOf(pane.player()))
-                media->setVideoSink(view().sink());
+            view().showFrom(videoSinkOf(pane.player()));
         }
         switch (pane.videoFillMode()) {
             case ui::VideoFillMode::Aspect:
@@ -54,16 +49,6 @@ class PlayerBinding : public BindingOf<VideoWidget> {
     }
 
   private:
-    // The sink goes with the widget: the player it fed must not keep it.
-    void detach() {
-        QMediaPlayer* media = mediaPlayerOf(shown_.lock());
-        if (media != nullptr && widget() != nullptr && media->videoSink() == view().sink())
-            media->setVideoSink(nullptr);
-        shown_.reset();
-        if (widget() != nullptr)
-            view().clearFrame();
-    }
-
     std::weak_ptr<ui::Player> shown_;
 };
 

@@ -15,6 +15,7 @@ namespace platform::qt {
 QtMediaSession::QtMediaSession(const std::string& url, MediaSessionClient& client)
     : client_(client), player_(new QMediaPlayer) {
     QMediaPlayer* player = player_;
+    player->setVideoSink(new QVideoSink(player));
     // Sound only where there is someone to hear it.
     if (QGuiApplication::platformName() != "offscreen" && !QMediaDevices::audioOutputs().isEmpty())
         player->setAudioOutput(new QAudioOutput(player));
@@ -74,7 +75,6 @@ QtMediaSession::~QtMediaSession() {
     // The player may be in the middle of its own signal: it goes at the next turn.
     QObject::disconnect(player_, nullptr, nullptr, nullptr);
     player_->stop();
-    player_->setVideoSink(nullptr);
     player_->deleteLater();
 }
 

@@ -3,9 +3,13 @@
 // mapped to the player model's status on the main thread. Without a media backend, a bad
 // URL or a load that never ends, the status becomes Failed rather than staying unknown.
 // Offscreen (tests, scripts) no audio output is made, so no sound device is needed.
+// Each player decodes into its own video sink from the start: the ffmpeg backend runs its
+// clock only with an output there when playing starts, so a pane that shows the player later
+// (or never) must not be the one to give it its sink.
 
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QVideoSink>
 #include <memory>
 #include <string>
 
@@ -22,8 +26,8 @@ class QtMediaSession : public MediaSession {
     void pause() override;
     void seek(double seconds) override;
 
-    // For the host, which shows the picture.
-    QMediaPlayer* mediaPlayer() const { return player_; }
+    // For the host, which shows the picture; nullptr once the player is gone.
+    QVideoSink* videoSink() const { return player_ ? player_->videoSink() : nullptr; }
 
   private:
     void fail();

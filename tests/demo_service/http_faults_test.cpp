@@ -153,6 +153,7 @@ TEST(HttpFaultsTest, ClipCutEndsShortOfTheAnnouncedLength) {
     std::size_t sent = exchange.bytes.size() - headEnd - 4;
     EXPECT_GT(sent, 0u);
     EXPECT_LT(sent, announced);
+    EXPECT_LT(exchange.bytes.find("Accept-Ranges: bytes\r\n"), headEnd) << "it may be resumed";
 }
 
 TEST(HttpFaultsTest, StreamRefusedLeavesTheStreamPortUnlistened) {

@@ -265,13 +265,18 @@ TEST_F(WebServiceTest, ListedClipsArePlayableVideoOnThisService) {
 
 TEST_F(WebServiceTest, ClipsAnswerByteRanges) {
     std::string path = "/vid_ftp/WDL7730021A_1_1765357200.mp4";
-    std::string whole = service.get(path)->body;
-    ASSERT_GT(whole.size(), 100u);
+    auto whole = service.get(path);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->status, 200);
+    ASSERT_GT(whole->body.size(), 100u);
     httplib::Client client("127.0.0.1", service.ports.http);
     auto part = client.Get(path, {{"Range", "bytes=10-59"}});
     ASSERT_TRUE(part);
     EXPECT_EQ(part->status, 206);
-    EXPECT_EQ(part->body, whole.substr(10, 50));
+    EXPECT_EQ(part->body, whole->body.substr(10, 50));
+    // Announced on every answer, so a client knows it may resume a cut download.
+    for (const httplib::Response* answer : {&whole.value(), &part.value()})
+        EXPECT_EQ(answer->get_header_value("Accept-Ranges"), "bytes") << answer->status;
 }
 
 TEST_F(WebServiceTest, ClipNamesCannotLeaveTheClipFolder) {

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <optional>
+#include <string>
 
 #include "platform/headless/headless_runtime.h"
 #include "platform/qt/qt_media.h"
@@ -34,33 +36,72 @@ class QtMediaTest : public ::testing::Test {
     platform::qt::QtMediaService media;
 };
 
-TEST_F(QtMediaTest, AShortClipBecomesReadyAndPlays) {
+// A two-second clip made with ffmpeg, or why there is none.
+std::optional<std::string> makeClip(const QTemporaryDir& dir, std::string& whyNot) {
     const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty())
-        GTEST_SKIP() << "no ffmpeg to make a clip";
-    if (!QMediaPlayer().isAvailable())
-        GTEST_SKIP() << "no Qt Multimedia backend";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    if (ffmpeg.isEmpty()) {
+        whyNot = "no ffmpeg to make a clip";
+        return std::nullopt;
+    }
+    if (!QMediaPlayer().isAvailable()) {
+        whyNot = "no Qt Multimedia backend";
+        return std::nullopt;
+    }
     const QString clip = dir.filePath("clip.mp4");
     const int made = QProcess::execute(
         ffmpeg, {"-loglevel", "error", "-f", "lavfi", "-i", "testsrc=duration=2:size=64x48:rate=10",
                  "-pix_fmt", "yuv420p", clip});
-    if (made != 0)
-        GTEST_SKIP() << "ffmpeg could not make a clip";
+    if (made != 0) {
+        whyNot = "ffmpeg could not make a clip";
+        return std::nullopt;
+    }
+    return QUrl::fromLocalFile(clip).toString().toStdString();
+}
 
-    auto player = Player::create(QUrl::fromLocalFile(clip).toString().toStdString());
-    int changes = 0;
-    auto observation = player->observeStatus([&](Player&) { ++changes; });
-    player->play();  // asked before it is ready
-    ASSERT_TRUE(settles(*player));
-    ASSERT_EQ(player->status(), PlayerStatus::ReadyToPlay);
-    EXPECT_EQ(changes, 1);
-    EXPECT_TRUE(qt_testing::runUntil([&] { return player->position() > 0; }, 10))
-        << "it plays once ready";
-    EXPECT_NEAR(player->duration(), 2, 0.5);
-    player->pause();
-    EXPECT_EQ(player->rate(), 0);
+// When the player is asked to play: before it is ready (the full-screen player), or from
+// inside its own ready notification (the four-camera screen, whose pane shows it after).
+struct PlayCase {
+    const char* name;
+    bool askedInsideReady;
+    bool shownAfterPlay;
+};
+
+TEST_F(QtMediaTest, AShortClipBecomesReadyAndPlays) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string whyNot;
+    const auto clip = makeClip(dir, whyNot);
+    if (!clip)
+        GTEST_SKIP() << whyNot;
+
+    for (const PlayCase& c :
+         {PlayCase{"asked before ready", false, false}, PlayCase{"asked inside ready", true, false},
+          PlayCase{"asked inside ready, then shown", true, true}}) {
+        SCOPED_TRACE(c.name);
+        auto player = Player::create(*clip);
+        int changes = 0;
+        auto observation = player->observeStatus([&](Player& ready) {
+            ++changes;
+            if (c.askedInsideReady && ready.status() == PlayerStatus::ReadyToPlay)
+                ready.play();
+        });
+        if (!c.askedInsideReady)
+            player->play();
+        ASSERT_TRUE(settles(*player));
+        ASSERT_EQ(player->status(), PlayerStatus::ReadyToPlay);
+        EXPECT_EQ(changes, 1);
+        platform::qt::VideoWidget pane;
+        if (c.shownAfterPlay)
+            pane.showFrom(
+                dynamic_cast<platform::qt::QtMediaSession&>(*player->session()).videoSink());
+        EXPECT_TRUE(qt_testing::runUntil([&] { return player->position() >= 1; }, 10))
+            << "it plays once ready";
+        EXPECT_EQ(player->rate(), 1);
+        EXPECT_NEAR(player->duration(), 2, 0.5);
+        EXPECT_EQ(pane.hasFrame(), c.shownAfterPlay) << "its pictures reach the pane";
+        player->pause();
+        EXPECT_EQ(player->rate(), 0);
+    }
 }
 
 TEST_F(QtMediaTest, ALocationThatCannotPlayFails) {

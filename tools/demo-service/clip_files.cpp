@@ -41,6 +41,8 @@ void addClipRoutes(httplib::Server& server, const fs::path& folder, Fault fault)
                        response.status = 404;
                        return;
                    }
+                   // Whole or from a byte on: a cut download may resume.
+                   response.set_header("Accept-Ranges", "bytes");
                    std::size_t size = fs::file_size(*file);
                    // ClipCut: the announced length stays whole; the bytes stop half way.
                    std::size_t end = fault == Fault::ClipCut ? size / 2 : size;

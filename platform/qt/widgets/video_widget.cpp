@@ -10,11 +10,7 @@ constexpr int kSliderLeft = 88, kSliderRight = 136, kSliderBottom = 44;
 }  // namespace
 
 VideoWidget::VideoWidget(QWidget* parent)
-    : ViewWidget(parent), sink_(new QVideoSink(this)), slider_(new QSlider(Qt::Horizontal, this)) {
-    connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        frame_ = frame.toImage();
-        update();
-    });
+    : ViewWidget(parent), slider_(new QSlider(Qt::Horizontal, this)) {
     slider_->hide();
     slider_->setRange(0, 0);
     connect(slider_, &QSlider::sliderReleased, this, [this] {
@@ -35,8 +31,15 @@ void VideoWidget::setFill(Fill fill) {
     }
 }
 
-void VideoWidget::clearFrame() {
-    frame_ = {};
+void VideoWidget::showFrom(QVideoSink* sink) {
+    disconnect(frames_);
+    frame_ = sink != nullptr ? sink->videoFrame().toImage() : QImage();
+    if (sink != nullptr)
+        frames_ =
+            connect(sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+                frame_ = frame.toImage();
+                update();
+            });
     update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A playback pane: the frames a media player hands its video sink, drawn stretched, fitted
 // or filled, and, for full-screen playback, a position slider along the bottom edge.
+// The sink belongs to the player; the pane only watches it.
 
 #include <QImage>
 #include <QSlider>
@@ -17,10 +18,9 @@ class VideoWidget : public ViewWidget {
 
     explicit VideoWidget(QWidget* parent = nullptr);
 
-    QVideoSink* sink() const { return sink_; }
+    // Shows the frames of `sink` from its current one on; nullptr shows none.
+    void showFrom(QVideoSink* sink);
     void setFill(Fill fill);
-    // Forgets the last frame (another player now feeds the sink).
-    void clearFrame();
     bool hasFrame() const { return !frame_.isNull(); }
 
     void setShowsSlider(bool shows);
@@ -35,7 +35,7 @@ class VideoWidget : public ViewWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    QVideoSink* sink_;
+    QMetaObject::Connection frames_;
     QSlider* slider_;
     QImage frame_;
     Fill fill_ = Fill::Aspect;
