@@ -161,8 +161,9 @@ TEST(BrandOptionsRuntimeTest, OnlyTheQtProgramTakesAWebPushGateway) {
     for (const auto& [text, accepted] : gateways) {
         auto parsed = parse(ProgramRuntime::Qt, {"--push-url", text});
         ASSERT_EQ(std::holds_alternative<BrandOptions>(parsed), accepted) << text;
-        if (accepted)
+        if (accepted) {
             EXPECT_EQ(std::get<BrandOptions>(parsed).pushGatewayURL, text);
+        }
     }
     EXPECT_TRUE(std::holds_alternative<std::string>(
         parse(ProgramRuntime::Headless, {"--push-url", "http://127.0.0.1:8080/"})));
