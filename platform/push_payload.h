@@ -26,7 +26,7 @@ class PushValue {
   private:
     friend struct PushValueBuilder;
     struct Entry;
-    explicit PushValue(Kind kind) : kind_(kind) {}
+    explicit PushValue(Kind kind);
 
     Kind kind_;
     std::string text_;
@@ -37,6 +37,9 @@ struct PushValue::Entry {
     std::string key;
     PushValue value;
 };
+
+// Defined once Entry is complete: the entries' vector needs it.
+inline PushValue::PushValue(Kind kind) : kind_(kind) {}
 
 // The message a payload carries: "aps" → "alert" as a text, or "alert" → "body" when the
 // alert is a dictionary. Nothing for any other shape.
