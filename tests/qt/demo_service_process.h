@@ -9,6 +9,15 @@
 
 namespace qt_testing {
 
+// A test name for the service's fault mode `fault` ("clip-cut" → "clipcut").
+inline std::string faultTestName(const char* fault) {
+    std::string name;
+    for (const char* c = fault; *c != '\0'; ++c)
+        if (*c != '-')
+            name += *c;
+    return name;
+}
+
 class DemoServiceProcess {
   public:
     // Starts the service with `extraArguments` (a fault mode, say) and waits for its ready

@@ -342,11 +342,7 @@ const std::vector<FaultCase> kFaultCases{
 
 INSTANTIATE_TEST_SUITE_P(EveryStreamFault, StreamFaults, ::testing::ValuesIn(kFaultCases),
                          [](const ::testing::TestParamInfo<FaultCase>& info) {
-                             std::string name;
-                             for (const char* c = info.param.fault; *c != '\0'; ++c)
-                                 if (*c != '-')
-                                     name += *c;
-                             return name;
+                             return qt_testing::faultTestName(info.param.fault);
                          });
 
 }  // namespace

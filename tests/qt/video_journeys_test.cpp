@@ -238,11 +238,7 @@ INSTANTIATE_TEST_SUITE_P(BothClipFaults, ClipFaults,
                                            ClipFault{"clip-cut",
                                                      "The network connection was lost."}),
                          [](const ::testing::TestParamInfo<ClipFault>& info) {
-                             std::string name;
-                             for (const char* c = info.param.fault; *c != '\0'; ++c)
-                                 if (*c != '-')
-                                     name += *c;
-                             return name;
+                             return qt_testing::faultTestName(info.param.fault);
                          });
 
 }  // namespace
