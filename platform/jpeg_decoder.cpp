@@ -58,9 +58,10 @@ std::shared_ptr<const Picture> decodeJpeg(std::string_view jpeg, std::optional<P
         decompressor.reset();
         return nullptr;
     }
-    const PixelSize size = scaledSize(full, shownAt);
-    if (long(size.width) * size.height > kMaxDecodedPixels)
+    // Counted at full size: a reduced progressive picture still holds all its coefficients.
+    if (long(full.width) * full.height > kMaxDecodedPixels)
         return nullptr;
+    const PixelSize size = scaledSize(full, shownAt);
     auto pixels = Picture::pixelBuffer(size.width, size.height);
     // A warning (a truncated file among them) fails the call too: half a picture is refused.
     // Progressive files are held to a bounded number of scans.

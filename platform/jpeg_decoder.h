@@ -18,7 +18,8 @@ struct PixelSize {
 // Decodes `jpeg`. Given the size the picture is shown at, it comes out scaled down by the
 // largest of the decoder's 1/2, 1/4 and 1/8 that still covers that size (not at all when
 // none does); without one, at full size. Nothing for bytes that are not a whole JPEG
-// (truncated ones included) or for pictures of more than kMaxDecodedPixels.
+// (truncated ones included) or for pictures of more than kMaxDecodedPixels at full size,
+// whatever size they are shown at.
 std::shared_ptr<const Picture> decodeJpeg(std::string_view jpeg,
                                           std::optional<PixelSize> shownAt = std::nullopt);
 

@@ -120,5 +120,24 @@ TEST(JpegDecoder, RefusesWhatIsNotAWholePictureOfSaneSize) {
     EXPECT_EQ(decodeJpeg(withClaimedSize(jpeg, 60000, 60000), PixelSize{8, 8}), nullptr);
 }
 
+// Reducing does not shrink what the decoder holds (a progressive picture keeps every
+// coefficient of the full size), so the limit counts the full size even when shown small.
+TEST(JpegDecoder, RefusesAPictureOverTheLimitEvenWhenShownSmall) {
+    const int side = 4097;  // just over kMaxDecodedPixels
+    const std::vector<unsigned char> grey(std::size_t(side) * side, 0x80);
+    tjhandle encoder = tjInitCompress();
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(tjCompress2(encoder, grey.data(), side, side, side, TJPF_GRAY, &bytes, &size,
+                          TJSAMP_GRAY, 50, TJFLAG_PROGRESSIVE),
+              0);
+    const std::string jpeg(reinterpret_cast<char*>(bytes), size);
+    tjFree(bytes);
+    tjDestroy(encoder);
+
+    EXPECT_EQ(decodeJpeg(jpeg, PixelSize{8, 8}), nullptr);
+    EXPECT_EQ(decodeJpeg(jpeg), nullptr);
+}
+
 }  // namespace
 }  // namespace platform
