@@ -107,6 +107,11 @@ int QtPushService::enabledRemoteNotificationTypes() const {
     return isRegisteredForRemoteNotifications() ? requestedTypes_ : 0;
 }
 
+void QtPushService::stop() {
+    worker_.reset();
+    scope_.cancelAll();
+}
+
 void QtPushService::startRegistration() {
     if (worker_)
         scope_.cancelWorker(*worker_);

@@ -22,6 +22,9 @@ class QtPushService : public PushService {
     bool isRegisteredForRemoteNotifications() const override;
     void registerForRemoteNotificationTypes(int types) override;
     int enabledRemoteNotificationTypes() const override;
+    // Ends the registration and the polls, and drops a failure not yet delivered. The
+    // runtime calls it while its services are still installed: the scope needs them.
+    void stop();
 
   private:
     void startRegistration();

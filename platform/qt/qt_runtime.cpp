@@ -58,6 +58,7 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
 }
 
 QtRuntime::~QtRuntime() {
+    push_.stop();
     // Tasks still pending may hold objects that reach the environment when destroyed.
     runLoop_.discardPending();
     tiles::setTileSource({});
