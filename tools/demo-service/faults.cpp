@@ -6,7 +6,7 @@
 namespace demo {
 namespace {
 
-constexpr std::array<std::pair<Fault, std::string_view>, 19> kNames{{
+constexpr std::array<std::pair<Fault, std::string_view>, 26> kNames{{
     {Fault::None, "none"},
     {Fault::HttpError, "http-error"},
     {Fault::HttpNoStatus, "http-no-status"},
@@ -26,6 +26,13 @@ constexpr std::array<std::pair<Fault, std::string_view>, 19> kNames{{
     {Fault::StreamCutFrame, "stream-cut-frame"},
     {Fault::StreamByteAtATime, "stream-byte-at-a-time"},
     {Fault::StreamResetMidFrame, "stream-reset-mid-frame"},
+    {Fault::StreamSilent, "stream-silent"},
+    {Fault::StreamCloseEarly, "stream-close-early"},
+    {Fault::StreamHttp, "stream-http"},
+    {Fault::StreamStall, "stream-stall"},
+    {Fault::LocationWild, "location-wild"},
+    {Fault::DirectionsFail, "directions-fail"},
+    {Fault::PushFlood, "push-flood"},
 }};
 
 }  // namespace

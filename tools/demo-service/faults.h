@@ -30,6 +30,15 @@ enum class Fault {
     StreamCutFrame,           // the connection ends in the middle of a frame
     StreamByteAtATime,        // frames arrive one byte per write
     StreamResetMidFrame,      // the connection is reset in the middle of a frame
+    StreamSilent,             // the connection is accepted and nothing is ever sent
+    StreamCloseEarly,         // the connection is closed right after the request
+    StreamHttp,               // the port answers like a web server ("400 Bad Request")
+    StreamStall,              // after some pictures, sending stops in the middle of a frame
+    // Locations and routes.
+    LocationWild,    // the van's longitude is 377487179.785749
+    DirectionsFail,  // the directions answer is HTTP 500
+    // The push channel.
+    PushFlood,  // every poll is answered at once
 };
 
 std::optional<Fault> faultByName(std::string_view name);
