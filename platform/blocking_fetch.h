@@ -6,6 +6,7 @@
 // Each runtime provides it (Environment::fetcher): the headless runtime answers from the
 // scripted network's rules in virtual time, the Qt runtime makes a real request.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +22,11 @@ struct FetchRequest {
     double timeoutSeconds = 60.0;
     // Extra request headers ("User-Agent", "If-None-Match", ...), in order.
     std::vector<std::pair<std::string, std::string>> headers{};
+    // A larger body (announced or received) fails the fetch (-1103) instead of filling
+    // memory; each use sets what it can need.
+    std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
+
+    static constexpr std::size_t kDefaultMaxBodyBytes = 2 * 1024 * 1024;
 };
 
 struct FetchResult {
@@ -47,6 +53,9 @@ inline URLError fetchCancelledError() {
 }
 inline URLError fetchTimedOutError() {
     return {-1001, "The request timed out."};
+}
+inline URLError fetchTooLargeError() {
+    return {-1103, "The resource exceeds the maximum size."};
 }
 
 class BlockingFetcher {

@@ -30,6 +30,10 @@ FetchResult ScriptedFetcher::fetch(WorkerContext& job, const FetchRequest& reque
         network_.endFetch(*entry, ScriptedNetwork::Outcome::Failed);
         return failed(timesOut ? fetchTimedOutError() : *reply.failure, request.url);
     }
+    if (reply.body.size() > request.maxBodyBytes) {
+        network_.endFetch(*entry, ScriptedNetwork::Outcome::Failed);
+        return failed(fetchTooLargeError(), request.url);
+    }
     network_.endFetch(*entry, ScriptedNetwork::Outcome::Finished);
     FetchResult result;
     result.statusCode = reply.status;

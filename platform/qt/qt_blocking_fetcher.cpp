@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include <sys/eventfd.h>
@@ -49,7 +50,7 @@ FetchResult QtBlockingFetcher::fetch(WorkerContext& job, const FetchRequest& req
     if (job.isCancelled())
         return failed(fetchCancelledError(), request.url);
 
-    enum class End { Finished, TimedOut, Cancelled };
+    enum class End { Finished, TimedOut, Cancelled, TooLarge };
     End end = End::Finished;
     FetchResult result;
     {
@@ -82,11 +83,23 @@ FetchResult QtBlockingFetcher::fetch(WorkerContext& job, const FetchRequest& req
 
         std::unique_ptr<QNetworkReply> reply(manager.get(qrequest));
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        // The announced length (-1 when none) or what came so far.
+        const auto limit = static_cast<qint64>(
+            std::min<std::size_t>(request.maxBodyBytes, std::numeric_limits<qint64>::max()));
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
+                         [&](qint64 received, qint64 total) {
+                             if (received > limit || total > limit) {
+                                 end = End::TooLarge;
+                                 loop.quit();
+                             }
+                         });
         if (!reply->isFinished())
             loop.exec();
         wake = WakeUp();
         if (job.isCancelled())
             end = End::Cancelled;
+        else if (end == End::Finished && reply->isFinished() && reply->size() > limit)
+            end = End::TooLarge;
         QObject::disconnect(reply.get(), nullptr, &loop, nullptr);
         if (!reply->isFinished())
             reply->abort();
@@ -108,6 +121,8 @@ FetchResult QtBlockingFetcher::fetch(WorkerContext& job, const FetchRequest& req
             return failed(fetchCancelledError(), request.url);
         case End::TimedOut:
             return failed(fetchTimedOutError(), request.url);
+        case End::TooLarge:
+            return failed(fetchTooLargeError(), request.url);
         case End::Finished:
             break;
     }

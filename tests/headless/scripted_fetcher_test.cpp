@@ -73,12 +73,14 @@ TEST_F(ScriptedFetcherTest, FailuresCarryTheirCodeAndTheMaskedURL) {
         double timeout;
         int code;
         double duration;
+        std::size_t maxBodyBytes = FetchRequest::kDefaultMaxBodyBytes;
     };
     const Case cases[] = {
         {"no rule: cannot connect", std::nullopt, 60, -1004, 0.05},
         {"the rule's failure", Reply{.delay = 1, .failure = URLError{-1009, "offline"}}, 60, -1009,
          1},
         {"slower than the limit", Reply{.body = "late", .delay = 30}, 20, -1001, 20},
+        {"a body past the cap", Reply{.body = "four", .delay = 1}, 60, -1103, 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,8 +90,9 @@ TEST_F(ScriptedFetcherTest, FailuresCarryTheirCodeAndTheMaskedURL) {
             runtime.network().reply("directions", *c.rule);
         result.reset();
         const double startedAt = clock.now();
-        startFetch(
-            {.url = "http://127.0.0.1:9/directions?password=pw", .timeoutSeconds = c.timeout});
+        startFetch({.url = "http://127.0.0.1:9/directions?password=pw",
+                    .timeoutSeconds = c.timeout,
+                    .maxBodyBytes = c.maxBodyBytes});
         runtime.advance(100);
         ASSERT_TRUE(result);
         ASSERT_TRUE(result->error);

@@ -132,6 +132,19 @@ TEST_F(QtBlockingFetcherTest, ServerThatNeverAnswersTimesOutAtTheLimit) {
     EXPECT_EQ(server.requestHeads().size(), 1u);
 }
 
+TEST_F(QtBlockingFetcherTest, BodyPastTheCapFailsAndOneAtTheCapIsRead) {
+    server.route("/big", {.body = QByteArray(4096, 'x')});
+    startFetch("over", {.url = server.url("/big"), .maxBodyBytes = 4095});
+    startFetch("at", {.url = server.url("/big"), .maxBodyBytes = 4096});
+    const FetchResult& over = waitFor("over");
+    ASSERT_TRUE(over.error);
+    EXPECT_EQ(over.error->code, -1103);
+    EXPECT_TRUE(over.body.empty());
+    const FetchResult& at = waitFor("at");
+    EXPECT_FALSE(at.error);
+    EXPECT_EQ(at.body.size(), 4096u);
+}
+
 TEST_F(QtBlockingFetcherTest, CancelEndsAFetchInFlight) {
     server.route("/silent", {.behaviour = Behaviour::Silent});
     std::atomic<bool> ended{false};
