@@ -1,6 +1,6 @@
 #include "alerts/alert.h"
 
-#include "service/answer_numbers.h"
+#include "devices/answer_position.h"
 
 Alert Alert::fromRecord(const XMLRecord& record) {
     Alert alert;
@@ -18,10 +18,6 @@ Alert Alert::fromRecord(const XMLRecord& record) {
     return alert;
 }
 
-double Alert::latitude() const {
-    return service::doubleValue(latt.value_or(""));
-}
-
-double Alert::longitude() const {
-    return service::doubleValue(longg.value_or(""));
+platform::ui::Coordinate2D Alert::position() const {
+    return answerPosition(latt, longg);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ui/map_view.h"
 #include "service/xml_record.h"
 
 class Alert {
@@ -25,7 +26,6 @@ class Alert {
     // The fields from one `alert` record.
     static Alert fromRecord(const XMLRecord& record);
 
-    // Where it happened (an empty or non-numeric text reads as 0).
-    double latitude() const;
-    double longitude() const;
+    // Where it happened (see answerPosition: no position reads as 0, 0).
+    platform::ui::Coordinate2D position() const;
 };

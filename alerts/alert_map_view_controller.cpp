@@ -40,8 +40,7 @@ void AlertMapViewController::viewDidLoad() {
 }
 
 void AlertMapViewController::refreshDevicesMap() {
-    auto pin = std::make_shared<AlertAnnotation>(
-        Coordinate2D{choosedAlert->latitude(), choosedAlert->longitude()}, *choosedAlert);
+    auto pin = std::make_shared<AlertAnnotation>(choosedAlert->position(), *choosedAlert);
     showDevicePin(*alertMapView, addAnnotation, pin);
     addAnnotation = pin;
 }

@@ -1,5 +1,6 @@
 #include "devices/device.h"
 
+#include "devices/answer_position.h"
 #include "platform/format.h"
 #include "service/answer_numbers.h"
 
@@ -55,12 +56,8 @@ void Device::readForMap(const XMLRecord& record) {
                                     : std::string("No recent fix");
 }
 
-double Device::latitude() const {
-    return latt ? service::doubleValue(*latt) : 0;
-}
-
-double Device::longitude() const {
-    return longg ? service::doubleValue(*longg) : 0;
+platform::ui::Coordinate2D Device::position() const {
+    return answerPosition(latt, longg);
 }
 
 std::int64_t ageInSeconds(const std::optional<std::string>& text) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/map_view.h"
 #include "service/xml_parser.h"
 #include "service/xml_record.h"
 
@@ -41,9 +42,8 @@ class Device {
     // A `device` record of a location answer: the same fields, with the map's shorter texts.
     void readForMap(const XMLRecord& record);
 
-    // The record's position (an empty or non-numeric text reads as 0).
-    double latitude() const;
-    double longitude() const;
+    // The record's position (see answerPosition: no position reads as 0, 0).
+    platform::ui::Coordinate2D position() const;
 
   private:
     void readAges(const XMLRecord& record);

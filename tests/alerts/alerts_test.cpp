@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,32 @@ TEST_F(AlertsTest, AnAlertWithoutAPositionIsPinnedAtZero) {
     EXPECT_EQ(position.latitude, 0);
     EXPECT_EQ(position.longitude, 0);
     EXPECT_NE(dump().find("callout: Truck | t2"), std::string::npos) << dump();
+}
+
+TEST_F(AlertsTest, PositionsThatAreNoPlaceOnEarthPinAtZero) {
+    using device_screens::kPositionCases;
+    std::string alerts;
+    for (const auto& c : kPositionCases)
+        alerts += alertXML({{"device_title", "Van"}, {"lat", c.lat}, {"lng", c.lng}});
+    answerAlerts(alertsAnswer(alerts));
+    openMenu();
+    auto* list = openAlerts();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->tableData.size(), std::size(kPositionCases));
+    for (std::size_t i = 0; i < std::size(kPositionCases); ++i) {
+        const auto& c = kPositionCases[i];
+        SCOPED_TRACE(std::string(c.lat) + "," + c.lng);
+        auto map = std::make_shared<AlertMapViewController>("AlertMapViewController");
+        map->setChoosedAlert(list->tableData[i]);
+        app.delegate().iDNavCntrlr()->pushViewController(map, false);
+        app.advance(0.1);
+        EXPECT_EQ(map->addAnnotation->coordinate(),
+                  (platform::ui::Coordinate2D{c.pinLatitude, c.pinLongitude}));
+        EXPECT_EQ(map->alertMapView->region().center.longitude,
+                  std::remainder(c.pinLongitude, 360.0));
+        app.delegate().iDNavCntrlr()->popViewControllerAnimated(false);
+        app.advance(0.1);
+    }
 }
 
 }  // namespace

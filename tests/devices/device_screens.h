@@ -36,6 +36,27 @@ inline std::string answer(const std::string& devices, const char* status = "succ
            "</devices></response>";
 }
 
+// Positions an answer may carry, and where each puts a pin: a value that is no place on
+// Earth makes the whole position none, read as 0, 0; the bounds themselves stay.
+struct PositionCase {
+    const char* lat;
+    const char* lng;
+    double pinLatitude;
+    double pinLongitude;
+};
+inline const PositionCase kPositionCases[] = {
+    {"48.1", "377487179.785749", 0, 0},
+    {"91", "11.5", 0, 0},
+    {"48.1", "-180.5", 0, 0},
+    {"nan", "11.5", 0, 0},
+    {"48.1", "inf", 0, 0},
+    {"-inf", "11.5", 0, 0},
+    {"48.1", "1e999", 0, 0},
+    {"90", "180", 90, 180},
+    {"-90", "-180", -90, -180},
+    {"48.1", "11.5", 48.1, 11.5},
+};
+
 // Loopback only: the route's fetches never leave the machine even if a rule is missing.
 inline Brand testBrand() {
     Brand brand = wendleBrand();

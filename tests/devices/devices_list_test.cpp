@@ -223,4 +223,22 @@ TEST_F(DevicesListTest, ARowOpensTheMapOfExactlyThatRecord) {
     EXPECT_NE(sent[0].url.find("&trackeddeviceid=2"), std::string::npos) << sent[0].url;
 }
 
+TEST_F(DevicesListTest, PositionsThatAreNoPlaceOnEarthReadAsNone) {
+    std::string devices;
+    for (const PositionCase& c : kPositionCases)
+        devices += deviceXML({{"title", "Unit"}, {"lat", c.lat}, {"lng", c.lng}});
+    auto* list = openList(answer(devices));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->devicesArr.size(), std::size(kPositionCases));
+    for (std::size_t i = 0; i < std::size(kPositionCases); ++i) {
+        const PositionCase& c = kPositionCases[i];
+        SCOPED_TRACE(std::string(c.lat) + "," + c.lng);
+        const auto position = list->devicesArr[i]->position();
+        EXPECT_EQ(position.latitude, c.pinLatitude);
+        EXPECT_EQ(position.longitude, c.pinLongitude);
+        // The record keeps the texts as received.
+        EXPECT_EQ(list->devicesArr[i]->longg, c.lng);
+    }
+}
+
 }  // namespace
