@@ -18,6 +18,12 @@
 
 using namespace platform::ui;
 
+namespace {
+
+const char* const kNoRouteNotice = "No route found";
+
+}  // namespace
+
 // The location request of one map screen, with the record it updates. It keeps itself
 // alive while its request runs, so an answer that comes after the user left the screen
 // still updates the record the list shows; the map work goes to the screen only while the
@@ -143,8 +149,7 @@ void iMapViewController::deviceLocationAnswerWasError() {
 }
 
 void iMapViewController::refreshDevicesMap() {
-    auto pin = std::make_shared<iDeviceAdressAnnotation>(
-        Coordinate2D{selectedDevice->latitude(), selectedDevice->longitude()});
+    auto pin = std::make_shared<iDeviceAdressAnnotation>(selectedDevice->position());
     pin->mTitle = selectedDevice->title.value_or("");
     pin->mSubTitle = selectedDevice->serialNo.value_or("");
     pin->mlastSeen = selectedDevice->lastSeen;
@@ -170,7 +175,7 @@ void iMapViewController::drawDeviceroutemMap() {
     if (polyLineannotation || routeWorker_)
         return;
     const Brand& brand = AppDelegate::shared()->brand();
-    const Coordinate2D start{selectedDevice->latitude(), selectedDevice->longitude()};
+    const Coordinate2D start = selectedDevice->position();
     const Coordinate2D end{brand.routeDestinationLatitude, brand.routeDestinationLongitude};
     // The fetch blocks, so it runs as a worker; the screen's scope cancels it at the pop,
     // and then its points are never posted.
@@ -179,7 +184,11 @@ void iMapViewController::drawDeviceroutemMap() {
             auto points = calculateRoutesFrom(job, base, start, end);
             job.post([this, points = std::move(points)] {
                 routeWorker_.reset();
-                // An empty route is placed too: it draws nothing, and later presses do nothing.
+                // Nothing is placed without a route, so "R" may try again.
+                if (points.empty()) {
+                    service::showNotice(view(), kNoRouteNotice);
+                    return;
+                }
                 polyLineannotation = std::make_shared<RouteAnnotation>(points);
                 devicesMapview->addAnnotation(polyLineannotation);
             });

@@ -1,7 +1,8 @@
 #pragma once
 // One device on a map. The pin starts from the record as the list left it, moves with
 // each location answer, and while "Auto Update" is on the position is asked for again
-// every 30 seconds. "R" draws the driving route to the brand's destination, once.
+// every 30 seconds. "R" draws the driving route to the brand's destination, once; when no
+// route comes it says "No route found" and may be pressed again.
 
 #include <memory>
 #include <optional>

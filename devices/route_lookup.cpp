@@ -115,12 +115,16 @@ std::vector<Coordinate2D> calculateRoutesFrom(platform::WorkerContext& job,
     platform::FetchRequest request;
     request.url = directionsURL(directionsBaseURL, from, to);
     request.timeoutSeconds = kRouteTimeoutSeconds;
+    request.maxBodyBytes = kMostDirectionsBytes;
     const platform::FetchResult result = fetcher.fetch(job, request);
-    // Any answer's body counts, as with the app's connections; only a failed transfer
-    // gives no text. The failure is not reported: the route is simply empty.
-    if (result.error)
+    // An error page is no route, whatever it holds.
+    if (!result.ok())
         return {};
-    auto points = pointStringOf(service::decodeAnswer(result.body));
+    return routeOfAnswer(result.body);
+}
+
+std::vector<Coordinate2D> routeOfAnswer(std::string_view body) {
+    auto points = pointStringOf(service::decodeAnswer(body));
     if (!points)
         return {};
     return decodePolyLine(*points);

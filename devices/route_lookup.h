@@ -2,6 +2,7 @@
 // The driving route of the device map: one GET to the directions service, whose answer
 // holds the route as an encoded polyline (precision 5), decoded into map coordinates.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +19,18 @@
 // dropped: a text that ends inside a point, or a value longer than 7 characters.
 std::vector<platform::ui::Coordinate2D> decodePolyLine(std::string& encoded);
 
+// The route of a directions answer's body: read as text (anything but UTF-8 reads as the
+// empty text), its point string found and decoded; empty when there is none.
+std::vector<platform::ui::Coordinate2D> routeOfAnswer(std::string_view body);
+
+// The largest directions answer read: a route across a continent takes a few hundred
+// kilobytes.
+inline constexpr std::size_t kMostDirectionsBytes = 2 * 1024 * 1024;
+
 // The route's points from `from` to `to`, fetched from `directionsBaseURL` within 20
-// seconds. Called from a worker's body; empty when the fetch fails or the answer holds no
-// point string. Uses the fetcher the runtime installed (platform::installedFetcher()).
+// seconds. Called from a worker's body; empty when there is no route: the fetch failed
+// (refused, timed out, a body past kMostDirectionsBytes), the answer is not a 2xx one, or
+// it holds no points. Uses the fetcher the runtime installed (platform::installedFetcher()).
 std::vector<platform::ui::Coordinate2D> calculateRoutesFrom(platform::WorkerContext& job,
                                                             const std::string& directionsBaseURL,
                                                             platform::ui::Coordinate2D from,

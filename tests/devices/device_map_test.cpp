@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
+#include "devices/route_lookup.h"
 #include "platform/ui/navigation_controller.h"
 #include "tests/devices/device_screens.h"
 
@@ -331,28 +334,50 @@ TEST_F(DeviceMapTest, TheRouteIsFetchedOnceAndDrawn) {
     EXPECT_EQ(map->devicesMapview->annotations().size(), 2u);
 }
 
-TEST_F(DeviceMapTest, AFailedRouteFetchPlacesAnEmptyOverlay) {
+// No route (a failed fetch, an error status, an answer without points) places nothing:
+// the notice says so and "R" asks again; once a route is placed, "R" does nothing.
+TEST_F(DeviceMapTest, WithoutARouteTheNoticeSaysSoAndRMayBeTriedAgain) {
     const struct {
         const char* name;
         Reply reply;
+        double endsAfter;  // seconds from the press
     } cases[] = {
-        {"refused", Reply{.failure = platform::URLError(-1004, "refused")}},
-        {"past the time limit", Reply{.body = kDirections, .delay = 25}},
-        {"no point string", Reply{.body = "<html>moved</html>"}},
+        {"refused", Reply{.failure = platform::URLError(-1004, "refused")}, 1},
+        {"an error status", Reply{.status = 500, .body = kDirections}, 1},
+        {"past the time limit", Reply{.body = kDirections, .delay = 25}, 20.5},
+        {"too large", Reply{.body = kDirections + std::string(kMostDirectionsBytes, ' ')}, 1},
+        {"no point string", Reply{.body = "<html>moved</html>"}, 1},
+        {"an empty point string", Reply{.body = "{points:\"\"}"}, 1},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         restart();
         replyLocation("");
         replyDirections(c.reply);
         auto* map = openMap(kVan);
         ASSERT_NE(map, nullptr);
         map->routeBBtn->action();
-        app.advance(30);
-        ASSERT_NE(map->polyLineannotation, nullptr) << c.name;
-        EXPECT_TRUE(map->polyLineannotation->points().empty()) << c.name;
+        app.advance(c.endsAfter);
+        EXPECT_FALSE(map->isRouteFetchRunning());
+        EXPECT_EQ(map->polyLineannotation, nullptr);
+        EXPECT_EQ(map->devicesMapview->annotations().size(), 1u);
+        EXPECT_TRUE(contains(dump(), "notice: No route found\n")) << dump();
+        EXPECT_TRUE(map->routeBBtn->isEnabled());
+
+        app.advance(5);  // the notice goes
+        replyDirections(Reply{.body = kDirections});
         map->routeBBtn->action();
-        app.advance(30);
-        EXPECT_EQ(routeRequests(), 1u) << c.name;
+        app.advance(1);
+        EXPECT_EQ(routeRequests(), 2u);
+        ASSERT_NE(map->polyLineannotation, nullptr);
+        EXPECT_EQ(map->polyLineannotation->points().size(), 3u);
+        EXPECT_TRUE(contains(dump(), "pins 1 route 3\n")) << dump();
+        EXPECT_FALSE(contains(dump(), "No route found")) << dump();
+
+        map->routeBBtn->action();
+        app.advance(5);
+        EXPECT_EQ(routeRequests(), 2u);
+        EXPECT_EQ(map->devicesMapview->annotations().size(), 2u);
     }
 }
 
@@ -400,6 +425,43 @@ TEST_F(DeviceMapTest, ADeviceWithoutAPositionIsPinnedAndRoutedFromZero) {
                                "13.250000"),
               std::string::npos)
         << sent[0].url;
+}
+
+// The list's record and each location answer go through the same reading: a position
+// that is no place on Earth pins the unit at 0, 0, centres the map there and starts the
+// route there.
+TEST_F(DeviceMapTest, PositionsThatAreNoPlaceOnEarthPinAtZero) {
+    for (const PositionCase& c : kPositionCases) {
+        SCOPED_TRACE(std::string(c.lat) + "," + c.lng);
+        restart();
+        const std::string unit =
+            deviceXML({{"id", "7"}, {"title", "Van"}, {"lat", c.lat}, {"lng", c.lng}});
+        // The answer first puts the unit somewhere else, so the second one must move it.
+        replyLocation(answer(deviceXML({{"id", "7"}, {"lat", "1"}, {"lng", "2"}})));
+        auto* map = openMap(unit, 0, 0);
+        ASSERT_NE(map, nullptr);
+        auto pinAt = [&] { return map->addAnnotation->coordinate(); };
+        EXPECT_EQ(pinAt(), (platform::ui::Coordinate2D{c.pinLatitude, c.pinLongitude}));
+        app.advance(1);
+        EXPECT_EQ(pinAt(), (platform::ui::Coordinate2D{1, 2}));
+
+        replyLocation(answer(unit));
+        map->refreshBBtn->action();
+        app.advance(1);
+        EXPECT_EQ(pinAt(), (platform::ui::Coordinate2D{c.pinLatitude, c.pinLongitude}));
+        const auto region = map->devicesMapview->region();
+        EXPECT_EQ(region.center.longitude, std::remainder(c.pinLongitude, 360.0));
+        EXPECT_FALSE(contains(dump(), "377487179")) << dump();
+
+        replyDirections(Reply{.body = kDirections});
+        map->routeBBtn->action();
+        app.advance(1);
+        const auto sent = app.runtime.network().requestsTo("maps?output=dragdir");
+        ASSERT_EQ(sent.size(), 1u);
+        char start[64];
+        std::snprintf(start, sizeof start, "saddr=%.6f,%.6f&", c.pinLatitude, c.pinLongitude);
+        EXPECT_TRUE(contains(sent[0].url, start)) << sent[0].url;
+    }
 }
 
 }  // namespace

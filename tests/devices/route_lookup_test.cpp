@@ -137,19 +137,24 @@ TEST(PolylineDecoderTest, MalformedStringsKeepThePointsBefore) {
 
 // From '?' (63) to '^' (94) a character ends its value; from '_' (95) on it carries on.
 TEST(PolylineDecoderTest, CharactersFrom95OnContinueAValue) {
-    for (int c = 63; c <= 126; ++c) {
+    // The one-character values of the format's sign folding: 0, -1, 1, -2, 2, ... -16, in
+    // steps of 1e-5 degrees ('?' is the zero step, "?A?@" goes 1 up and 1 back).
+    const std::string ends = "?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^";
+    const int steps[] = {0, -1, 1, -2,  2,  -3,  3,  -4,  4,  -5,  5,  -6,  6,  -7,  7,  -8,
+                         8, -9, 9, -10, 10, -11, 11, -12, 12, -13, 13, -14, 14, -15, 15, -16};
+    ASSERT_EQ(ends.size(), std::size(steps));
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        SCOPED_TRACE(ends[i]);
+        // The character then '?': a whole point.
+        const auto points = decode(std::string{ends[i], '?'});
+        ASSERT_EQ(points.size(), 1u);
+        EXPECT_EQ(points[0].latitude, static_cast<float>(steps[i] * 0.00001));
+        EXPECT_EQ(points[0].longitude, 0.0);
+    }
+    for (int c = 95; c <= 126; ++c) {
         SCOPED_TRACE(c);
-        // `c` then '?': a whole point when `c` ends its value, else a value cut short.
-        const auto points = decode(std::string{static_cast<char>(c), '?'});
-        if (c <= 94) {
-            ASSERT_EQ(points.size(), 1u);
-            const int folded = c - 63;
-            const int value = (folded & 1) ? ~(folded >> 1) : folded >> 1;
-            EXPECT_EQ(points[0].latitude, static_cast<float>(value * 0.00001));
-            EXPECT_EQ(points[0].longitude, 0.0);
-        } else {
-            EXPECT_TRUE(points.empty());
-        }
+        // A value cut short: no point.
+        EXPECT_TRUE(decode(std::string{static_cast<char>(c), '?'}).empty());
     }
     // Bytes above 0x7f count as their code minus 63: they carry on too.
     EXPECT_TRUE(decode("\x80?").empty());
@@ -208,7 +213,12 @@ TEST_F(RouteLookupTest, ReadsTheFirstPointStringOfTheAnswer) {
          "levels:\"B?B\"},{points:\"??\"}]}",
          3},
         {"backslashes doubled by the answer", 200, "points:\"" + doubled + "\"", 21},
-        {"an error status's body counts", 500, "points:\"??\"", 1},
+        {"an error status's body is no route", 500, "points:\"??\"", 0},
+        {"nor a redirect's", 302, "points:\"??\"", 0},
+        {"the largest body read", 200,
+         "points:\"??\"" + std::string(kMostDirectionsBytes - 11, ' '), 1},
+        {"a larger one fails", 200, "points:\"??\"" + std::string(kMostDirectionsBytes - 10, ' '),
+         0},
         {"empty point string", 200, "points:\"\",points:\"??\"", 0},
         {"no closing quote", 200, "points:\"_p~iF~ps|U and no more", 0},
         {"no pattern", 200, "{status:\"ZERO_RESULTS\"}", 0},
