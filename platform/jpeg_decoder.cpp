@@ -8,29 +8,26 @@ namespace {
 // The decoder's reductions, the strongest first.
 constexpr tjscalingfactor kReductions[] = {{1, 8}, {1, 4}, {1, 2}};
 
-// One decompressor per thread, made on its first picture and kept: a worker decoding a
-// stream would otherwise set one up and tear it down for every picture.
+// A decompressor for one picture. A kept one would lend a picture without Huffman or
+// quantization tables those of the picture before (libjpeg keeps them for abbreviated
+// streams), so the same bytes would decode or fail depending on what came first. Only a
+// fresh one gives such a picture the standard Huffman tables every time; making one costs
+// little beside the decoding.
 class Decompressor {
   public:
-    ~Decompressor() { reset(); }
-
-    tjhandle handle() {
-        if (handle_ == nullptr)
-            handle_ = tjInitDecompress();
-        return handle_;
-    }
-    // After a failure: the next picture starts on a fresh one.
-    void reset() {
+    Decompressor() : handle_(tjInitDecompress()) {}
+    ~Decompressor() {
         if (handle_ != nullptr)
             tjDestroy(handle_);
-        handle_ = nullptr;
     }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    tjhandle handle() const { return handle_; }
 
   private:
-    tjhandle handle_ = nullptr;
+    tjhandle handle_;
 };
-
-thread_local Decompressor decompressor;
 
 PixelSize scaledSize(PixelSize full, std::optional<PixelSize> shownAt) {
     if (shownAt) {
@@ -46,18 +43,19 @@ PixelSize scaledSize(PixelSize full, std::optional<PixelSize> shownAt) {
 }  // namespace
 
 std::shared_ptr<const Picture> decodeJpeg(std::string_view jpeg, std::optional<PixelSize> shownAt) {
+    if (jpeg.empty())
+        return nullptr;
+    const Decompressor decompressor;
     tjhandle handle = decompressor.handle();
-    if (handle == nullptr || jpeg.empty())
+    if (handle == nullptr)
         return nullptr;
     const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
     PixelSize full;
     int subsampling = 0, colorspace = 0;
     if (tjDecompressHeader3(handle, bytes, jpeg.size(), &full.width, &full.height, &subsampling,
                             &colorspace) != 0 ||
-        full.width <= 0 || full.height <= 0) {
-        decompressor.reset();
+        full.width <= 0 || full.height <= 0)
         return nullptr;
-    }
     // Counted at full size: a reduced progressive picture still holds all its coefficients.
     if (long(full.width) * full.height > kMaxDecodedPixels)
         return nullptr;
@@ -67,10 +65,8 @@ std::shared_ptr<const Picture> decodeJpeg(std::string_view jpeg, std::optional<P
     // Progressive files are held to a bounded number of scans.
     if (tjDecompress2(handle, bytes, jpeg.size(), pixels.get(), size.width,
                       size.width * Picture::kBytesPerPixel, size.height, TJPF_RGBA,
-                      TJFLAG_LIMITSCANS) != 0) {
-        decompressor.reset();
+                      TJFLAG_LIMITSCANS) != 0)
         return nullptr;
-    }
     return std::make_shared<const Picture>(size.width, size.height, std::move(pixels));
 }
 

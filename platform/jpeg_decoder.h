@@ -1,6 +1,7 @@
 #pragma once
-// JPEG decoding with libjpeg-turbo. Each thread decodes with a decompressor of its own, kept
-// for its next picture, so it may run on any thread (a worker decodes pictures on a hot path).
+// JPEG decoding with libjpeg-turbo, on any thread (a worker decodes pictures on a hot path).
+// Each picture is judged on its own bytes alone: one without Huffman tables (as cameras send
+// them) decodes with the standard tables, whatever was decoded before.
 
 #include <memory>
 #include <optional>

@@ -2,10 +2,14 @@
 #include <turbojpeg.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "platform/jpeg_decoder.h"
 
@@ -20,22 +24,67 @@ std::uint32_t gradientAt(int x, int y) {
            std::uint32_t(y * 255 / (kHeight - 1)) << 8 | 0x60;
 }
 
-// A 64x48 gradient encoded as a JPEG of high quality, without chroma subsampling.
-std::string gradientJpeg() {
-    std::vector<unsigned char> rgb;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            for (int shift : {16, 8, 0})
-                rgb.push_back((gradientAt(x, y) >> shift) & 0xFF);
-    tjhandle encoder = tjInitCompress();
+enum class HuffmanTables { Standard, Optimized };
+
+// A 64x48 gradient encoded as a baseline JPEG of high quality, without chroma subsampling,
+// with the standard Huffman tables or with tables made for this picture.
+std::string gradientJpeg(HuffmanTables tables = HuffmanTables::Standard) {
+    jpeg_compress_struct encoder{};
+    jpeg_error_mgr errors{};
+    encoder.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&encoder);
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    const int failed = tjCompress2(encoder, rgb.data(), kWidth, kWidth * 3, kHeight, TJPF_RGB,
-                                   &jpeg, &size, TJSAMP_444, 95, 0);
-    std::string bytes = failed ? std::string() : std::string(reinterpret_cast<char*>(jpeg), size);
-    tjFree(jpeg);
-    tjDestroy(encoder);
+    jpeg_mem_dest(&encoder, &jpeg, &size);
+    encoder.image_width = kWidth;
+    encoder.image_height = kHeight;
+    encoder.input_components = 3;
+    encoder.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&encoder);
+    jpeg_set_quality(&encoder, 95, TRUE);
+    for (int c = 0; c < encoder.num_components; ++c)
+        encoder.comp_info[c].h_samp_factor = encoder.comp_info[c].v_samp_factor = 1;
+    encoder.optimize_coding = tables == HuffmanTables::Optimized;
+    jpeg_start_compress(&encoder, TRUE);
+    std::vector<unsigned char> row(kWidth * 3);
+    while (encoder.next_scanline < encoder.image_height) {
+        for (int x = 0; x < kWidth; ++x)
+            for (int channel = 0; channel < 3; ++channel)
+                row[x * 3 + channel] =
+                    (gradientAt(x, int(encoder.next_scanline)) >> (16 - 8 * channel)) & 0xFF;
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&encoder, rows, 1);
+    }
+    jpeg_finish_compress(&encoder);
+    jpeg_destroy_compress(&encoder);
+    std::string bytes(reinterpret_cast<char*>(jpeg), size);
+    std::free(jpeg);
     return bytes;
+}
+
+constexpr unsigned char kHuffmanTables = 0xC4, kQuantizationTables = 0xDB;
+
+// The segments of `jpeg` before its first scan that carry `marker`, each whole, in order.
+std::vector<std::string> segmentsOf(const std::string& jpeg, unsigned char marker) {
+    std::vector<std::string> found;
+    std::size_t at = 2;  // after the start of image
+    while (at + 4 <= jpeg.size() && std::uint8_t(jpeg[at]) == 0xFF &&
+           std::uint8_t(jpeg[at + 1]) != 0xDA) {
+        const std::size_t length =
+            2 + (std::size_t(std::uint8_t(jpeg[at + 2])) << 8 | std::uint8_t(jpeg[at + 3]));
+        if (std::uint8_t(jpeg[at + 1]) == marker)
+            found.push_back(jpeg.substr(at, length));
+        at += length;
+    }
+    return found;
+}
+
+// `jpeg` without its segments that carry `marker`, as cameras send pictures that rely on
+// the standard Huffman tables.
+std::string withoutSegments(std::string jpeg, unsigned char marker) {
+    for (const std::string& segment : segmentsOf(jpeg, marker))
+        jpeg.erase(jpeg.find(segment), segment.size());
+    return jpeg;
 }
 
 // Each channel of the picture's pixel (x, y) lies within `tolerance` of `expected`.
@@ -50,6 +99,21 @@ std::string gradientJpeg() {
             return ::testing::AssertionFailure()
                    << "channel " << channel << " at " << x << "," << y << " is "
                    << int(pixel[channel]) << ", expected about " << want;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The corners and the middle keep the colours of the same places of the original; a
+// reduced pixel averages a block, hence the wider margin.
+::testing::AssertionResult showsTheGradient(const Picture& picture) {
+    const int tolerance = picture.width() == kWidth ? 8 : 40;
+    const int right = picture.width() - 1, bottom = picture.height() - 1;
+    for (const auto& [x, y, original] :
+         {std::tuple{0, 0, gradientAt(0, 0)},
+          std::tuple{right, bottom, gradientAt(kWidth - 1, kHeight - 1)},
+          std::tuple{right / 2, bottom / 2, gradientAt(kWidth / 2, kHeight / 2)}}) {
+        if (auto near = colourNear(picture, x, y, original, tolerance); !near)
+            return near;
     }
     return ::testing::AssertionSuccess();
 }
@@ -74,17 +138,53 @@ TEST(JpegDecoder, DecodesAtTheLargestReductionThatCoversTheShownSize) {
         ASSERT_NE(picture, nullptr) << shown;
         EXPECT_EQ(picture->width(), c.width) << shown;
         EXPECT_EQ(picture->height(), c.height) << shown;
-        // The corners and the middle keep the colours of the same places of the original;
-        // a reduced pixel averages a block, hence the wider margin.
-        const int tolerance = c.width == kWidth ? 8 : 40;
-        const int right = picture->width() - 1, bottom = picture->height() - 1;
-        EXPECT_TRUE(colourNear(*picture, 0, 0, gradientAt(0, 0), tolerance)) << shown;
-        EXPECT_TRUE(
-            colourNear(*picture, right, bottom, gradientAt(kWidth - 1, kHeight - 1), tolerance))
-            << shown;
-        EXPECT_TRUE(colourNear(*picture, right / 2, bottom / 2, gradientAt(kWidth / 2, kHeight / 2),
-                               tolerance))
-            << shown;
+        EXPECT_TRUE(showsTheGradient(*picture)) << shown;
+    }
+}
+
+// Pictures decoded one after the other on one thread, each taken or refused for its own
+// bytes whatever came before: a picture without Huffman tables decodes with the standard
+// ones, and one without quantization tables (for which there are no standard ones) is
+// refused, even after pictures that had their own.
+TEST(JpegDecoder, EachPictureDecodesOnItsOwnBytesWhateverCameBefore) {
+    const std::string standard = gradientJpeg(HuffmanTables::Standard);
+    const std::string optimized = gradientJpeg(HuffmanTables::Optimized);
+    const std::string tableless = withoutSegments(standard, kHuffmanTables);
+    const std::string unquantized = withoutSegments(optimized, kQuantizationTables);
+    // The premises: tables made for the picture differ from the standard ones, and the
+    // pictures stripped of tables have none left.
+    ASSERT_FALSE(segmentsOf(optimized, kHuffmanTables).empty());
+    ASSERT_NE(segmentsOf(optimized, kHuffmanTables), segmentsOf(standard, kHuffmanTables));
+    ASSERT_TRUE(segmentsOf(tableless, kHuffmanTables).empty());
+    ASSERT_TRUE(segmentsOf(unquantized, kQuantizationTables).empty());
+
+    struct Step {
+        const char* name;
+        const std::string& bytes;
+        bool decodes;
+    };
+    const Step tabled{"with its own tables", optimized, true};
+    const Step withoutHuffman{"without Huffman tables", tableless, true};
+    const Step withoutQuantization{"without quantization tables", unquantized, false};
+    const std::vector<Step> sequences[] = {
+        {withoutHuffman, tabled, withoutHuffman, withoutHuffman},
+        {tabled, withoutQuantization, withoutHuffman, withoutQuantization},
+        {withoutQuantization, tabled, withoutQuantization},
+    };
+    for (const auto& sequence : sequences) {
+        for (std::size_t i = 0; i < sequence.size(); ++i) {
+            for (const std::optional<PixelSize> shownAt :
+                 {std::optional<PixelSize>(), std::optional(PixelSize{16, 12})}) {
+                const Step& p = sequence[i];
+                SCOPED_TRACE(std::string(p.name) + ", picture " + std::to_string(i + 1) +
+                             (shownAt ? " reduced" : " at full size"));
+                const auto picture = decodeJpeg(p.bytes, shownAt);
+                ASSERT_EQ(picture != nullptr, p.decodes);
+                if (picture) {
+                    EXPECT_TRUE(showsTheGradient(*picture));
+                }
+            }
+        }
     }
 }
 
@@ -113,7 +213,7 @@ TEST(JpegDecoder, RefusesWhatIsNotAWholePictureOfSaneSize) {
     };
     for (const auto& [name, bytes] : refused) {
         EXPECT_EQ(decodeJpeg(bytes), nullptr) << name;
-        // The thread's decoder is kept: a refusal must not spoil the next picture.
+        // A refusal must not spoil the next picture.
         EXPECT_NE(decodeJpeg(jpeg), nullptr) << "after " << name;
     }
     // A forged size is refused whatever the reduction would make of it.
