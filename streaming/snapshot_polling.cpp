@@ -69,7 +69,9 @@ void SnapshotPolling::refreshCamera(const std::string& cameras) {
                 std::optional<PictureData> data;
                 if (fetcher != nullptr) {
                     platform::FetchResult result =
-                        fetcher->fetch(job, {urls[camera], kFetchTimeoutSeconds});
+                        fetcher->fetch(job, {.url = urls[camera],
+                                             .timeoutSeconds = kFetchTimeoutSeconds,
+                                             .maxBodyBytes = kMaxSnapshotBytes});
                     // Any answer's body is the picture; only a failed transfer gives none.
                     if (!result.error)
                         data = decoder.decode(camera, result.body, shownSizes().get(camera));

@@ -2,12 +2,13 @@
 // The live stream screen's HTTP mode: instead of holding a socket open, it polls the stream
 // server for the latest JPEG of each camera, one poll after another.
 //
-// A poll fetches cameras 1 to 4 in order on a worker, each within 10 seconds, and decodes
+// A poll fetches cameras 1 to 4 in order on a worker, each within 10 seconds and 8 MB, and decodes
 // what it gets there (a SlotDecoder, so repeats stay undecoded). Each camera's outcome is
 // handed to the camera slots on the main thread as it arrives; the last one arms the next
 // poll: 1.0 s later when camera 4's picture was taken as new, 3.0 s otherwise. The chain ends
 // for good at the first poll that finds the screen not visible.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,9 @@ class SnapshotPolling {
     static constexpr double kPeriodAfterNewPicture = 1.0;
     static constexpr double kPeriodOtherwise = 3.0;
     static constexpr double kFetchTimeoutSeconds = 10.0;
+    // A larger snapshot is a failed fetch: no camera's picture comes near it, and a broken
+    // server must not fill memory.
+    static constexpr std::size_t kMaxSnapshotBytes = 8 * 1024 * 1024;
 
     // Schedules and works in `scope`, which must outlive this object. Cancelling the scope
     // ends the chain; so does destroying this object.

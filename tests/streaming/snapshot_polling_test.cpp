@@ -244,6 +244,17 @@ TEST_F(SnapshotPollingTest, ACameraWithoutAPictureReportsSilenceAndThePollGoesOn
          17,
          kFetchDelay,
          kFetchDelay},
+        // Bodies are taken up to 8 MB; a larger one is a failed fetch.
+        {"8 MB, not a picture",
+         {.body = std::string(8 * 1024 * 1024, 'x'), .delay = kFetchDelay},
+         8 * 1024 * 1024,
+         kFetchDelay,
+         kFetchDelay},
+        {"past 8 MB",
+         {.body = std::string(8 * 1024 * 1024 + 1, 'x'), .delay = kFetchDelay},
+         0,
+         kFetchDelay,
+         2 * kFetchDelay},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
