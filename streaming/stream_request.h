@@ -36,9 +36,12 @@ class StreamRequest {
     // it, when the layout has one) and hides it.
     void viewDidLoad();
 
-    // The rows' handler: sends the stream request, tagged "Streaming Video <cams>".
+    // The rows' handler: sends the stream request, tagged "Streaming Video <cams>". While a
+    // stream screen waits to open (the only device's 3 s, the picked one's 0.1 s) a tap
+    // only shows the notice "Please wait!", so a second screen never stacks on the first.
     void startStreaming(int cams);
-    // The answer of a request with one of the two tags; `connection` may be absent.
+    // The answer of a request with one of the two tags; `connection` may be absent. It opens
+    // nothing when the menu is no longer on top.
     void parseStreamingVideoResponse(const std::string& text,
                                      const platform::URLConnection* connection);
     // devicesArr becomes one device per record, in order.
@@ -62,11 +65,17 @@ class StreamRequest {
 
   private:
     void deviceChosen(int row);
+    // Opens the stream screen in HTTP mode for `serial` after `delay`; until then no new
+    // request starts.
+    void openLater(double delay, const std::string& serial);
+    // The menu is the visible screen of its stack.
+    bool isOnTop() const;
 
     platform::ui::ViewController& screen_;
     service::ProgressOverlay& HUD_;
     service::RequestSlot& urlConnection_;
     DeviceChoice choice_{devicesArr, [this](int row) { deviceChosen(row); }};
+    bool openingPending_ = false;
 };
 
 }  // namespace streaming

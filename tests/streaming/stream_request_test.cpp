@@ -1,6 +1,7 @@
 // The main menu's streaming rows in virtual time: the stream request and its URL, the
 // answer's outcomes, the default device rule, the single-device and picker paths with their
-// delays, the in-flight guard, the missing internet and a failed transport.
+// delays, the in-flight guard (also while a stream screen waits to open), an answer that
+// finds the menu covered, the missing internet and a failed transport.
 
 #include "streaming/stream_request.h"
 
@@ -26,6 +27,7 @@ using Reply = platform::headless::ScriptedNetwork::Reply;
 using Outcome = platform::headless::ScriptedNetwork::Outcome;
 using streaming::StreamRequest;
 
+constexpr int kSettingsRow = 3;
 constexpr int kSocketsRow = 6;
 constexpr int kHTTPRow = 7;
 constexpr double kAnswerDelay = 0.05;
@@ -362,6 +364,78 @@ TEST_F(StreamRequestTest, TwoQuickTapsSendOneRequest) {
     EXPECT_EQ(app.runtime.network().requestsTo(kStreamPath)[0].tag, "Streaming Video 9");
     app.advance(0.3);
     EXPECT_TRUE(pickerShown());
+}
+
+// The answer is in and the stream screen opens a moment later: a tap meanwhile starts
+// nothing, so only one stream screen ever stacks.
+TEST_F(StreamRequestTest, ATapWhileTheStreamScreenWaitsToOpenStartsNothing) {
+    const struct {
+        const char* name;
+        std::vector<Unit> units;
+        double opensAfter;  // from the answer, or from the pick in the picker
+    } cases[] = {
+        {"the only device", {kCarA}, 3.0},
+        {"a picked device", {kCarA, kCarB}, 0.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        std::string devices;
+        for (const Unit& unit : c.units)
+            devices += deviceXML(unit);
+        answerWith("<response>success<devices>" + devices + "</devices></response>");
+        tapAndAnswer(kSocketsRow);
+        if (c.units.size() > 1) {
+            app.advance(0.31);
+            ASSERT_TRUE(pickerShown());
+            request().devices_picker->userDidSelectRow(0, 0);
+        }
+        app.advance(c.opensAfter - 0.01);
+        ASSERT_EQ(streams(), nullptr);
+        tapRow(kHTTPRow);
+        EXPECT_NE(dump().find("notice: Please wait!"), std::string::npos) << dump();
+        app.advance(5);
+
+        EXPECT_EQ(requestsSent(), 1u);
+        ASSERT_NE(streams(), nullptr);
+        EXPECT_EQ(app.delegate().iDNavCntrlr()->viewControllers().size(), 3u);
+        // Once it has opened, the guard is down again.
+        app.delegate().iDNavCntrlr()->popViewControllerAnimated(false);
+        app.advance(0.1);
+        tapRow(kHTTPRow);
+        EXPECT_EQ(requestsSent(), 2u);
+    }
+}
+
+TEST_F(StreamRequestTest, AnAnswerThatFindsTheMenuCoveredOpensNothing) {
+    const struct {
+        const char* name;
+        const char* defaultDevice;
+        std::vector<Unit> units;
+    } cases[] = {
+        {"the default device", "0123456789X", {kCarA}},
+        {"the only device", "", {kCarA}},
+        {"several devices", "", {kCarA, kCarB}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        app.delegate().BBBK = c.defaultDevice;
+        std::string devices;
+        for (const Unit& unit : c.units)
+            devices += deviceXML(unit);
+        answerWith("<response>success<devices>" + devices + "</devices></response>");
+        tapRow(kSocketsRow);
+        tapRow(kSettingsRow);
+        ASSERT_EQ(app.visibleScreen()->screenName(), "SettingsViewController");
+        app.advance(5);
+
+        EXPECT_EQ(app.visibleScreen()->screenName(), "SettingsViewController");
+        EXPECT_EQ(app.delegate().iDNavCntrlr()->viewControllers().size(), 3u);
+        EXPECT_FALSE(pickerShown());
+        EXPECT_EQ(dump().find("hud: "), std::string::npos) << dump();
+        EXPECT_EQ(request().devicesArr.size(), c.units.size());
+    }
 }
 
 TEST_F(StreamRequestTest, WithoutInternetOnlyANoticeShows) {
