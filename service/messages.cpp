@@ -51,12 +51,18 @@ ProgressOverlay::~ProgressOverlay() {
 }
 
 void ProgressOverlay::showProgress(const std::string& text) {
+    auto* window = platform::ui::Window::keyWindow();
+    if (window == nullptr) {
+        endProgress();
+        return;
+    }
+    showProgress(*window, text);
+}
+
+void ProgressOverlay::showProgress(platform::ui::View& view, const std::string& text) {
     if (HUD_)
         endProgress();
-    auto* window = platform::ui::Window::keyWindow();
-    if (window == nullptr)
-        return;
-    HUD_ = ProgressHUD::showHUDAddedTo(*window, true);
+    HUD_ = ProgressHUD::showHUDAddedTo(view, true);
     HUD_->setMode(ProgressHUDMode::Text);
     HUD_->setLabelText(text);
 }

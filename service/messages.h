@@ -31,6 +31,9 @@ class ProgressOverlay {
     ~ProgressOverlay();
 
     void showProgress(const std::string& text);
+    // The same over `view` only: what lies outside it (the navigation bar above a screen's
+    // view) stays within the user's reach.
+    void showProgress(platform::ui::View& view, const std::string& text);
     // A spinner with `text`; made but kept hidden unless `shown`, so it still marks the
     // screen busy during quiet work.
     void startActivity(const std::string& text, bool shown);

@@ -195,8 +195,7 @@ void FourStreamsViewController::updateStaleMarks() {
 
 bool FourStreamsViewController::isVisible() const {
     auto* stack = navigationController();
-    return stack != nullptr &&
-           dynamic_cast<FourStreamsViewController*>(stack->visibleViewController()) != nullptr;
+    return stack != nullptr && stack->visibleViewController() == this;
 }
 
 bool FourStreamsViewController::setImage(int camera,
@@ -234,9 +233,16 @@ void FourStreamsViewController::btnInfoAction() {
 }
 
 void FourStreamsViewController::showProgress(const std::string& text) {
-    HUD.showProgress(text);
+    // Over the screen's own view, below the bar: the user can always go Back.
+    HUD.showProgress(view(), text);
 }
 
 void FourStreamsViewController::endProgress(const std::string& text) {
+    HUD.endProgressWithMessage(text);
+}
+
+void FourStreamsViewController::failProgress(const std::string& text) {
+    if (!HUD.isShowing())
+        HUD.showProgress(view(), text);
     HUD.endProgressWithMessage(text);
 }

@@ -40,7 +40,7 @@ class FourStreamsViewController : public platform::ui::ViewController,
     // One display pass: fresh pictures into their panes, stale marks brought up to date; the
     // next pass 0.6 s later, or 1.0 s while the screen is not visible.
     void refreshALLCamera();
-    // The navigation stack's visible screen is a stream screen.
+    // This screen is the navigation stack's visible one.
     bool isVisible() const override;
 
     bool setImage(int camera, const std::optional<streaming::PictureData>& data);
@@ -51,9 +51,11 @@ class FourStreamsViewController : public platform::ui::ViewController,
     // The figures for 3 s in a panel above the navigation bar.
     void btnInfoAction();
 
-    // The stream's overlay and figures.
+    // The stream's overlay and figures. The overlay covers the screen's view only, never
+    // the navigation bar.
     void showProgress(const std::string& text) override;
     void endProgress(const std::string& text) override;
+    void failProgress(const std::string& text) override;
     streaming::StreamStatistics& streamStatistics() override { return statistics_; }
 
     // Set by the opener before the view loads.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "platform/stream_socket.h"
 #include "streaming/camera_slots.h"
 #include "streaming/frame_assembler.h"
+#include "streaming/frame_pictures.h"
 #include "streaming/frame_protocol.h"
 #include "streaming/shown_sizes.h"
 
@@ -28,6 +30,8 @@ constexpr double kAfterIncompleteFrame = 0.020;
 constexpr double kPerMissingCamera = 0.050;
 // A stream that ended stays open, silent, until the session closes.
 constexpr double kIdle = 3600;
+// How often the main thread looks whether a read inside a frame still waits.
+constexpr double kReadWatchPeriod = 0.25;
 
 }  // namespace
 
@@ -40,10 +44,13 @@ struct SocketFrameStream::Reader {
     int port;
     std::string serial;
     std::shared_ptr<std::atomic<bool>> hidden;
+    std::shared_ptr<ReadWatch> reads;
     FrameAssembler assembler{};
     SlotDecoder decoder{};
     std::int64_t publishedRead = 0;
     std::int64_t publishedError = 0;
+    // A prefix with the frame magic came: the server answers.
+    bool answered = false;
 
     enum class Next { kGoOn, kStop };
 
@@ -65,6 +72,7 @@ struct SocketFrameStream::Reader {
         const RequestPacket packet = requestPacket(serial);
         if (socket.write(job, packet.data(), packet.size()) < 0 && !job.isCancelled())
             job.post([stream = stream] { stream->client_.endProgress("Connection Error!"); });
+        job.post([stream = stream] { stream->requestSent(); });
 
         for (;;) {
             switch (socket.waitForEvent(job)) {
@@ -74,6 +82,11 @@ struct SocketFrameStream::Reader {
                     readError(job);
                     return;
                 case platform::StreamEvent::End:
+                    // Ended before it ever answered: nothing will come.
+                    if (!answered) {
+                        readError(job);
+                        return;
+                    }
                     job.post([stream = stream] {
                         setIfUnset(stream->client_.streamStatistics().timer_after_handshake,
                                    getTime());
@@ -89,6 +102,20 @@ struct SocketFrameStream::Reader {
         }
     }
 
+    // One read attempt inside a frame. A read that has to wait for the server says so while
+    // it waits, so the main thread can end reception if the wait runs too long.
+    long readInFrame(platform::WorkerContext& job, platform::StreamSocket& socket,
+                     std::span<std::byte> space) {
+        const bool waits = !socket.bytesAvailable();
+        if (waits)
+            reads->waiting.store(true);
+        const long n = socket.read(job, space.data(), space.size());
+        reads->done.fetch_add(1);
+        if (waits)
+            reads->waiting.store(false);
+        return n;
+    }
+
     // One frame at most. kStop when cancelled or when the session closes.
     Next readableEvent(platform::WorkerContext& job, platform::StreamSocket& socket) {
         if (socket.bytesAvailable()) {
@@ -97,14 +124,19 @@ struct SocketFrameStream::Reader {
                      ++attempt) {
                     if (!job.pause(kBeforePrefixAttempt))
                         return Next::kStop;
-                    const auto space = assembler.prefixSpace();
-                    const long n = socket.read(job, space.data(), space.size());
+                    const long n = readInFrame(job, socket, assembler.prefixSpace());
                     if (job.isCancelled())
                         return Next::kStop;
-                    if (n > 0)
+                    if (n > 0) {
                         assembler.prefixRead(static_cast<std::size_t>(n));
-                    else if (!job.pause(kAfterEmptyPrefixAttempt))
+                    } else if (n == 0 && !answered) {
+                        // Ended before it ever answered: nothing will come.
+                        publishCounters(job);
+                        readError(job);
                         return Next::kStop;
+                    } else if (!job.pause(kAfterEmptyPrefixAttempt)) {
+                        return Next::kStop;
+                    }
                 }
                 if (!assembler.prefixFull()) {
                     assembler.dropPartialPrefix();
@@ -112,13 +144,10 @@ struct SocketFrameStream::Reader {
                     return Next::kGoOn;
                 }
                 const PrefixCheck check = assembler.checkPrefix();
-                if (check != PrefixCheck::kBadMagic)
-                    job.post([stream = stream] {
-                        StreamStatistics& statistics = stream->client_.streamStatistics();
-                        setIfUnset(statistics.timer_after_handshake, getTime());
-                        if (statistics.timer_after_successful_frame_received == 0)
-                            stream->client_.endProgress("Receiving..");
-                    });
+                if (check != PrefixCheck::kBadMagic) {
+                    answered = true;
+                    job.post([stream = stream] { stream->answered(); });
+                }
                 if (check != PrefixCheck::kAccepted) {
                     publishCounters(job);
                     return Next::kGoOn;
@@ -126,8 +155,7 @@ struct SocketFrameStream::Reader {
             }
             for (int attempt = 0; attempt < kPayloadAttempts && !assembler.isComplete();
                  ++attempt) {
-                const auto space = assembler.payloadSpace();
-                const long n = socket.read(job, space.data(), space.size());
+                const long n = readInFrame(job, socket, assembler.payloadSpace());
                 if (job.isCancelled())
                     return Next::kStop;
                 if (n > 0)
@@ -138,7 +166,10 @@ struct SocketFrameStream::Reader {
             double pause = kAfterIncompleteFrame;
             if (assembler.isComplete()) {
                 const CompletedFrame frame = assembler.finishFrame();
-                offerPictures(job, frame);
+                job.post([stream = stream,
+                          pictures = decodeFramePictures(frame, decoder, shownSizes())] {
+                    offerFramePictures(pictures, cameraSlots(), stream->client_.streamStatistics());
+                });
                 pause = kPerMissingCamera * frame.parsed.missing;
             }
             publishCounters(job);
@@ -150,27 +181,6 @@ struct SocketFrameStream::Reader {
             return Next::kStop;
         }
         return Next::kGoOn;
-    }
-
-    void offerPictures(platform::WorkerContext& job, const CompletedFrame& frame) {
-        for (int camera = 0; camera < kCameraCount; ++camera)
-            if (frame.parsed.silent[camera])
-                job.post([camera] { cameraSlots().setNoStream(camera); });
-        for (const Picture& picture : frame.parsed.pictures()) {
-            const auto length = static_cast<std::int32_t>(picture.length);
-            if (pictureFeed(length, decoder.lastImageLength(picture.camera)) ==
-                PictureFeed::kIgnored)
-                continue;
-            const std::string_view bytes(
-                reinterpret_cast<const char*>(frame.payload.data() + picture.offset),
-                picture.length);
-            PictureData data =
-                decoder.decode(picture.camera, bytes, shownSizes().get(picture.camera));
-            job.post([stream = stream, camera = picture.camera, data = std::move(data)] {
-                cameraSlots().setImage(camera, data, stream->client_.streamStatistics(),
-                                       StreamSource::kSockets);
-            });
-        }
     }
 
     // The counters go to the screen as what changed since the last time.
@@ -190,17 +200,17 @@ struct SocketFrameStream::Reader {
 
     // The read side broke (or never connected): reception ends for good.
     void readError(platform::WorkerContext& job) {
-        job.post([stream = stream] {
-            stream->client_.endProgress("Connection Error!");
-            setIfUnset(stream->client_.streamStatistics().timer_after_handshake, getTime());
-            for (int camera = 0; camera < kCameraCount; ++camera)
-                cameraSlots().setNoStreamNow(camera);
-        });
+        job.post(
+            [stream = stream, failure = answered ? Failure::kBroken : Failure::kNeverGotGoing] {
+                stream->receptionFailed(failure);
+            });
     }
 };
 
 SocketFrameStream::SocketFrameStream(SocketFrameStreamClient& client)
-    : client_(client), hidden_(std::make_shared<std::atomic<bool>>(false)) {}
+    : client_(client),
+      hidden_(std::make_shared<std::atomic<bool>>(false)),
+      reads_(std::make_shared<ReadWatch>()) {}
 
 SocketFrameStream::~SocketFrameStream() {
     if (isOpen())
@@ -218,9 +228,14 @@ void SocketFrameStream::startSocketsStreaming(const std::string& host, int port,
         activeStream->endReader();
     activeStream = this;
     hidden_ = std::make_shared<std::atomic<bool>>(false);
+    reads_ = std::make_shared<ReadWatch>();
     // The reader lives in the job's body; the job is cancelled before this stream goes.
-    auto reader = std::make_shared<Reader>(
-        Reader{.stream = this, .host = host, .port = port, .serial = serial, .hidden = hidden_});
+    auto reader = std::make_shared<Reader>(Reader{.stream = this,
+                                                  .host = host,
+                                                  .port = port,
+                                                  .serial = serial,
+                                                  .hidden = hidden_,
+                                                  .reads = reads_});
     worker_ = scope_.startWorker([reader](platform::WorkerContext& job) { reader->run(job); });
 }
 
@@ -237,10 +252,67 @@ void SocketFrameStream::screenNoLongerVisible() {
 }
 
 void SocketFrameStream::endReader() {
+    scope_.cancelPerform(pictureDeadline_);
+    scope_.cancelPerform(readWatch_);
+    pictureDeadline_ = readWatch_ = 0;
     if (worker_ == 0)
         return;
     scope_.cancelWorker(worker_);
     worker_ = 0;
+}
+
+void SocketFrameStream::requestSent() {
+    armPictureDeadline();
+    waitingRead_.reset();
+    readWatch_ = scope_.performAfter(kReadWatchPeriod, [this] { watchReads(); });
+}
+
+void SocketFrameStream::answered() {
+    StreamStatistics& statistics = client_.streamStatistics();
+    const bool first = statistics.timer_after_handshake == 0;
+    setIfUnset(statistics.timer_after_handshake, getTime());
+    if (statistics.timer_after_successful_frame_received != 0)
+        return;
+    client_.endProgress("Receiving..");
+    // The first picture is due this long after the first answer.
+    if (first)
+        armPictureDeadline();
+}
+
+void SocketFrameStream::armPictureDeadline() {
+    scope_.cancelPerform(pictureDeadline_);
+    pictureDeadline_ = scope_.performAfter(kReplyTimeoutSeconds, [this] {
+        pictureDeadline_ = 0;
+        if (client_.streamStatistics().timer_after_successful_frame_received == 0)
+            receptionFailed(Failure::kNeverGotGoing);
+    });
+}
+
+void SocketFrameStream::watchReads() {
+    readWatch_ = 0;
+    const std::uint64_t done = reads_->done.load();
+    if (!reads_->waiting.load()) {
+        waitingRead_.reset();
+    } else if (waitingRead_ != done) {
+        // A wait begun since the last look counts from here.
+        waitingRead_ = done;
+        waitedSeconds_ = 0;
+    } else if ((waitedSeconds_ += kReadWatchPeriod) >= kReplyTimeoutSeconds) {
+        receptionFailed(Failure::kBroken);
+        return;
+    }
+    readWatch_ = scope_.performAfter(kReadWatchPeriod, [this] { watchReads(); });
+}
+
+void SocketFrameStream::receptionFailed(Failure failure) {
+    endReader();
+    if (failure == Failure::kNeverGotGoing)
+        client_.failProgress("Connection Error!");
+    else
+        client_.endProgress("Connection Error!");
+    setIfUnset(client_.streamStatistics().timer_after_handshake, getTime());
+    for (int camera = 0; camera < kCameraCount; ++camera)
+        cameraSlots().setNoStreamNow(camera);
 }
 
 }  // namespace streaming

@@ -1,6 +1,8 @@
 // The four-camera stream screen on the headless runtime, pushed over the signed-in menu: the
-// start of each mode, the display pass, the pane layout, the stale marks, the info panel,
-// and what its departure leaves for the next screen.
+// start of each mode, the display pass, the pane layout and the size pictures decode at, the
+// stale marks, the info panel, the stream's overlay below the bar, a server that never
+// answers, two stream screens on the stack, and what its departure leaves for the next
+// screen.
 
 #include "streaming/four_streams_view_controller.h"
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_hud.h"
 #include "tests/devices/device_screens.h"
 #include "tests/streaming/frame_packets.h"
 #include "tests/support/test_pictures.h"
@@ -21,6 +24,7 @@ using device_screens::Reply;
 using frame_packets::frame;
 using platform::ui::Rect;
 using Sockets = platform::headless::ScriptedSockets;
+using platform::ui::ProgressHUD;
 using streaming::cameraSlots;
 using testing_support::greyJpeg;
 
@@ -66,6 +70,27 @@ class FourStreamsTest : public device_screens::DeviceScreensTest {
             marks.push_back(mark == nullptr || mark->isHidden() ? "" : mark->text());
         }
         return marks;
+    }
+
+    // The progress overlays showing anywhere in `root`.
+    static std::vector<ProgressHUD*> overlaysIn(platform::ui::View& root) {
+        std::vector<ProgressHUD*> found;
+        for (const auto& view : root.subviews()) {
+            if (auto* hud = dynamic_cast<ProgressHUD*>(view.get()); hud && hud->isShowing())
+                found.push_back(hud);
+            const auto deeper = overlaysIn(*view);
+            found.insert(found.end(), deeper.begin(), deeper.end());
+        }
+        return found;
+    }
+    // Where `view` lies in the window.
+    static Rect inWindow(const platform::ui::View& view) {
+        Rect frame = view.frame();
+        for (const auto* up = view.superview(); up != nullptr; up = up->superview()) {
+            frame.x += up->frame().x;
+            frame.y += up->frame().y;
+        }
+        return frame;
     }
 
     std::vector<std::string> pictures;
@@ -133,23 +158,51 @@ TEST_F(FourStreamsTest, PanesStackUprightAndFormAGridOnTheSide) {
     EXPECT_EQ(screen->mCameraView2->frame(), (Rect{3, 63, 314, 57}));
 }
 
-TEST_F(FourStreamsTest, AFrozenFeedIsMarkedStaleUntilTheNextPicture) {
+TEST_F(FourStreamsTest, AFrozenFeedIsMarkedStaleAfterThreeSecondsUntilTheNextPicture) {
     // One frame, then the connection stays open and says nothing.
     playStream({Sockets::bytes(frame({pictures[0], pictures[1], pictures[2], pictures[3]})),
                 Sockets::bytes(frame({pictures[4], "", "", ""}), 6.0)});
-    open(true);
-    advanceTo(3.0);
+    auto* screen = open(true);
+    EXPECT_EQ(screen->staleAfterSeconds(), 3.0);
+    // The pictures come at 0.22 s: not stale at the display pass at 3.0 s, stale at 3.6 s.
+    advanceTo(3.01);
     EXPECT_EQ(staleMarks(), (std::vector<std::string>{"", "", "", ""}));
-    advanceTo(5.0);
-    const auto marks = staleMarks();
-    for (const auto& mark : marks)
-        EXPECT_EQ(mark.rfind("stale ", 0), 0u) << mark;
+    advanceTo(3.61);
+    EXPECT_EQ(staleMarks(),
+              (std::vector<std::string>{"stale 3 s", "stale 3 s", "stale 3 s", "stale 3 s"}));
 
     // Camera 1's next picture clears its mark; the others stay marked.
     advanceTo(7.5);
     const auto after = staleMarks();
     EXPECT_EQ(after[0], "");
     EXPECT_NE(after[1], "");
+}
+
+// The panes' sizes in pixels reach the decoder: a picture larger than its pane comes out
+// reduced, as far as it still covers the pane in both directions.
+TEST_F(FourStreamsTest, PicturesLargerThanTheirPanesDecodeScaledDown) {
+    // Panes of 314 x 117 pixels. A 1280 x 320 picture halves to 640 x 160 (a quarter, 320 x
+    // 80, is too low); a 160 x 960 one is too narrow to shrink at all, however tall; a
+    // smaller one stays as it is.
+    const std::string wide = testing_support::greyJpeg(1280, 320);
+    const std::string narrow = testing_support::greyJpeg(160, 960);
+    const std::string small = greyJpeg(64);
+    playStream({Sockets::bytes(frame({wide, narrow, small, ""}))});
+    auto* screen = open(true);
+    app.window().setBounds({320, 524});
+    ASSERT_EQ(screen->mCameraView1->frame(), (Rect{3, 3, 314, 117}));
+    advanceTo(1.25);
+
+    const struct {
+        int camera;
+        int width, height;
+    } expected[] = {{0, 640, 160}, {1, 160, 960}, {2, 64, 64}};
+    for (const auto& e : expected) {
+        const auto& picture = cameraSlots().currentImage(e.camera).decoded();
+        ASSERT_NE(picture, nullptr) << e.camera;
+        EXPECT_EQ(picture->width(), e.width) << e.camera;
+        EXPECT_EQ(picture->height(), e.height) << e.camera;
+    }
 }
 
 TEST_F(FourStreamsTest, HttpModeMarksAPictureOlderThanTwoPollingPeriods) {
@@ -160,13 +213,17 @@ TEST_F(FourStreamsTest, HttpModeMarksAPictureOlderThanTwoPollingPeriods) {
     answerSnapshots(0);
     advanceTo(2.0);
     EXPECT_EQ(staleMarks(), (std::vector<std::string>{"", "", "", ""}));
-    const double limit = screen->staleAfterSeconds();
-    EXPECT_GT(limit, 6.0);
-    advanceTo(limit + 1.5);
-    EXPECT_NE(staleMarks()[0], "");
+    // Polls from 1.3 s on take 4 x 0.05 s and wait 3 s after a camera 4 repeat: a period of
+    // 3.2 s, so a picture is stale after 6.4 s. Camera 1's came at 0.15 s: not yet at the
+    // pass at 6.0 s, stale at the one at 6.6 s.
+    EXPECT_NEAR(screen->staleAfterSeconds(), 6.4, 1e-9);
+    advanceTo(6.01);
+    EXPECT_EQ(staleMarks()[0], "");
+    advanceTo(6.61);
+    EXPECT_EQ(staleMarks()[0], "stale 6 s");
 
     answerSnapshots(4);
-    advanceTo(limit + 5.5);
+    advanceTo(12.0);
     EXPECT_EQ(staleMarks()[0], "");
 }
 
@@ -193,6 +250,50 @@ TEST_F(FourStreamsTest, InfoPanelShowsTheFiguresForThreeSecondsOverTheOverlay) {
     EXPECT_NE(shown.find("Frames: \t4"), std::string::npos) << shown;
     advanceTo(5.1);
     EXPECT_EQ(dump().find("hud: Connected"), std::string::npos);
+}
+
+TEST_F(FourStreamsTest, TheStreamsOverlayLeavesTheBarFreeAndASilentServerEndsIt) {
+    // The server accepts and never sends a byte.
+    playStream({});
+    auto* screen = open(true);
+    advanceTo(0.21);
+    const auto overlays = overlaysIn(app.window());
+    ASSERT_EQ(overlays.size(), 1u);
+    EXPECT_EQ(overlays[0]->labelText(), "Sending..");
+    // Over the screen's view only, which starts below the bar.
+    EXPECT_EQ(overlays[0]->superview(), &screen->view());
+    EXPECT_EQ(inWindow(*overlays[0]).y, platform::ui::NavigationController::kBarHeight);
+    EXPECT_EQ(overlays[0]->frame().height, screen->view().bounds().height);
+
+    advanceTo(10.19);
+    EXPECT_NE(dump().find("hud: Sending.."), std::string::npos) << dump();
+    advanceTo(10.25);
+    EXPECT_NE(dump().find("hud: Connection Error!"), std::string::npos) << dump();
+    advanceTo(10.85);
+    for (auto* pane : screen->cameraViews())
+        EXPECT_EQ(pane->imageName(), streaming::kNoSignalImageName);
+
+    app.delegate().iDNavCntrlr()->popViewControllerAnimated(true);
+    app.advance(0.5);
+    EXPECT_NE(visible<MainMenuViewController>(), nullptr);
+}
+
+// Only the screen on top is visible: one covered by another stream screen stops its polls.
+TEST_F(FourStreamsTest, AStreamScreenUnderAnotherIsNotVisible) {
+    answerSnapshots(0);
+    auto* lower = open(false, "LOWER-1");
+    advanceTo(0.5);
+    auto* upper = open(false, "UPPER-2");
+    EXPECT_FALSE(lower->isVisible());
+    EXPECT_TRUE(upper->isVisible());
+    app.advance(10);
+
+    std::size_t lowerPolls = 0;
+    for (const auto& request : app.runtime.network().requestsTo(".jpeg"))
+        if (request.url.find("/LOWER-1/") != std::string::npos && request.time > openedAt + 4)
+            ++lowerPolls;
+    EXPECT_EQ(lowerPolls, 0u);
+    EXPECT_FALSE(app.runtime.network().requestsTo("/UPPER-2/camera1.jpeg").empty());
 }
 
 TEST_F(FourStreamsTest, LeavingClosesTheStreamAndTheNextScreenStartsAfresh) {

@@ -1,7 +1,8 @@
 // The socket frame stream on the headless runtime: the request, the overlay and the
 // statistics, frames paced in virtual time, refused prefixes, split frames, a stream out of
-// step, a broken or ended connection, the screen leaving, the owner going mid-read and a
-// later session taking over.
+// step, a broken or ended connection, a server that never answers, never sends a picture or
+// stalls inside a frame, the screen leaving, the owner going mid-read and a later session
+// taking over.
 
 #include "streaming/socket_frame_stream.h"
 
@@ -40,6 +41,7 @@ class RecordingClient final : public SocketFrameStreamClient {
   public:
     void showProgress(const std::string& text) override { overlay.push_back("show " + text); }
     void endProgress(const std::string& text) override { overlay.push_back("end " + text); }
+    void failProgress(const std::string& text) override { overlay.push_back("fail " + text); }
     StreamStatistics& streamStatistics() override { return statistics; }
 
     std::vector<std::string> overlay;
@@ -229,9 +231,11 @@ TEST_F(SocketFrameStreamTest, BrokenConnectionShowsThePlaceholderEverywhereAndEn
         ConnectOutcome connect;
         std::vector<Sockets::Step> steps;
         bool broken;
+        // Before an answer the error shows even without an overlay left to end.
+        std::string lastWord = "end Connection Error!";
     };
     const Case cases[] = {
-        {"refused", ConnectOutcome::Refused, {}, true},
+        {"refused", ConnectOutcome::Refused, {}, true, "fail Connection Error!"},
         {"error after a frame",
          ConnectOutcome::Connected,
          {Sockets::bytes(frame({greyJpeg(8), "", "", ""})), Sockets::error(1)},
@@ -256,7 +260,7 @@ TEST_F(SocketFrameStreamTest, BrokenConnectionShowsThePlaceholderEverywhereAndEn
 
         for (int camera = 0; camera < kCameraCount; ++camera)
             EXPECT_EQ(cameraSlots().currentImage(camera).isPlaceholder(), c.broken) << camera;
-        EXPECT_EQ(client.overlay.back() == "end Connection Error!", c.broken);
+        EXPECT_EQ(client.overlay.back() == c.lastWord, c.broken);
         EXPECT_NE(client.statistics.timer_after_handshake, 0);
         if (handshakeBefore != 0) {
             EXPECT_EQ(client.statistics.timer_after_handshake, handshakeBefore);
@@ -265,6 +269,132 @@ TEST_F(SocketFrameStreamTest, BrokenConnectionShowsThePlaceholderEverywhereAndEn
         EXPECT_EQ(runtime.sockets().connections().back().closedAt.has_value(),
                   c.broken && c.connect == ConnectOutcome::Connected);
     }
+}
+
+// Reception that can never get going ends as a read error does, so the overlay never stays.
+class ReceptionEnds : public SocketFrameStreamTest {
+  protected:
+    struct Case {
+        const char* name;
+        std::vector<Sockets::Step> steps;
+        // Nothing has failed yet at this moment after the start...
+        double quietUntil;
+        // ...and by this one reception has ended; 0: it never does.
+        double failedBy;
+        // The overlay's last word then: a server that never got going is always told of.
+        std::string failure = "fail Connection Error!";
+    };
+
+    void expectCases(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            stream = std::make_unique<SocketFrameStream>(client);
+            client.statistics.reset();
+            client.overlay.clear();
+            cameraSlots().initStreamingVars();
+            runtime.sockets().clearConnections();
+            play(c.steps);
+            start();
+
+            advanceTo(c.quietUntil);
+            EXPECT_EQ(client.overlay.back().find("Connection Error!"), std::string::npos);
+            EXPECT_FALSE(cameraSlots().currentImage(0).isPlaceholder());
+            EXPECT_FALSE(runtime.sockets().connections().back().closedAt);
+            if (c.failedBy == 0) {
+                EXPECT_TRUE(stream->isOpen());
+                continue;
+            }
+            advanceTo(c.failedBy);
+            EXPECT_EQ(client.overlay.back(), c.failure);
+            for (int camera = 0; camera < kCameraCount; ++camera)
+                EXPECT_TRUE(cameraSlots().currentImage(camera).isPlaceholder()) << camera;
+            EXPECT_NE(client.statistics.timer_after_handshake, 0);
+            // The socket goes: nothing more is read.
+            EXPECT_TRUE(runtime.sockets().connections().back().closedAt);
+            EXPECT_FALSE(stream->isOpen());
+        }
+    }
+
+    // `count` packets `every` seconds apart, the first at once.
+    static std::vector<Sockets::Step> repeated(const std::string& packet, int count,
+                                               double every = 0.1) {
+        std::vector<Sockets::Step> steps{Sockets::bytes(packet)};
+        for (int i = 1; i < count; ++i)
+            steps.push_back(Sockets::bytes(packet, every));
+        return steps;
+    }
+};
+
+TEST_F(ReceptionEnds, WhenTheServerEndsOrSaysNothingLikeAFrameWithinTenSeconds) {
+    // A web server on the stream port: its answer holds no frame magic.
+    const std::string webAnswer =
+        "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\nContent-Length: 11\r\n"
+        "Connection: close\r\n\r\nBad Request";
+    expectCases({
+        {"the end before any prefix", {Sockets::end(0.5)}, 0.49, 0.51},
+        {"bytes without the magic, then the end",
+         {Sockets::bytes(webAnswer), Sockets::end()},
+         0.1,
+         0.3},
+        {"silence", {}, 9.99, 10.01},
+    });
+}
+
+TEST_F(ReceptionEnds, WhenNoPictureIsTakenWithinTenSecondsOfTheFirstAnswer) {
+    std::string length199 = prefix(199) + kSilentHeader;
+    length199.resize(kPrefixSize + 199, '\0');
+    const std::string picture = greyJpeg(8);
+    const std::string size = std::to_string(picture.size());
+    // The first prefix is read 20 ms after the start; its answer starts the 10 s.
+    expectCases({
+        {"lengths 199", repeated(length199, 150), 10.0, 10.05},
+        {"lengths 300000", repeated(prefix(300'000) + std::string(1000, 'x'), 150), 10.0, 10.05},
+        {"pictures past the payload",
+         repeated(packet("/recstream4Jpegs?l0=" + size + "&l1=" + size + "&", picture), 150), 10.0,
+         10.05},
+        {"a negative length",
+         repeated(packet("/recstream4Jpegs?l0=-" + size + "&l1=" + size + "&", picture), 150), 10.0,
+         10.05},
+        {"a bad header", repeated(packet("/recstream4Pngs?l0=" + size + "&", picture), 150), 10.0,
+         10.05},
+        {"pictures that do not decode", repeated(frame({std::string(500, 'x'), "", "", ""}), 150),
+         10.0, 10.05},
+        {"pictures", repeated(frame({picture, "", "", ""}), 150), 15.0, 0},
+    });
+}
+
+TEST_F(ReceptionEnds, WhenAReadInsideAFrameWaitsTenSecondsForItsNextByte) {
+    const std::string first = frame({greyJpeg(8), "", "", ""});
+    const std::string next = frame({greyJpeg(16), "", "", ""});
+    const std::string broken = "end Connection Error!";
+    // The first frame is in by 0.02 s, the next one's first bytes come at 1 s: the wait for
+    // the rest begins a few reads later and is seen by 1.25 s at the latest.
+    expectCases({
+        {"inside the payload",
+         {Sockets::bytes(first), Sockets::bytes(next.substr(0, 300), 1.0)},
+         11.0,
+         11.3,
+         broken},
+        {"inside the prefix",
+         {Sockets::bytes(first), Sockets::bytes(next.substr(0, 6), 1.0)},
+         11.0,
+         11.3,
+         broken},
+        {"bytes 9 s apart",
+         {Sockets::bytes(first), Sockets::bytes(next.substr(0, 300), 1.0),
+          Sockets::bytes(next.substr(300), 9.0), Sockets::bytes(next.substr(0, 300), 9.0),
+          Sockets::bytes(next.substr(300), 9.0)},
+         30,
+         0},
+        // Between frames a server may pause as long as it likes; the panes say how old
+        // their pictures are.
+        {"between frames", {Sockets::bytes(first), Sockets::bytes(next, 25)}, 30, 0},
+        // A stream that ends inside a frame keeps what it showed.
+        {"the end inside a frame",
+         {Sockets::bytes(first), Sockets::bytes(next.substr(0, 300), 1.0), Sockets::end()},
+         30,
+         0},
+    });
 }
 
 TEST_F(SocketFrameStreamTest, ScreenNoLongerVisibleClosesAtTheEndOfTheNextReadableEvent) {

@@ -7,5 +7,7 @@ namespace testing_support {
 
 // A grey square `side` pixels wide, as JPEG bytes ("" if the encoder fails).
 std::string greyJpeg(int side);
+// The same, `width` by `height` pixels.
+std::string greyJpeg(int width, int height);
 
 }  // namespace testing_support
