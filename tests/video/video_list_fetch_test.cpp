@@ -28,7 +28,8 @@ using Outcome = platform::headless::ScriptedNetwork::Outcome;
 constexpr int kRecordVideoRow = 4;
 constexpr int kSocketsRow = 6;
 constexpr double kAnswerDelay = 0.05;
-constexpr double kChainPeriod = video::VideoListFetch::kRefetchDelay + kAnswerDelay;
+// The list is fetched again 10 s after each answer.
+constexpr double kChainPeriod = 10 + kAnswerDelay;
 constexpr const char* kVideosPath = "getVideos.php";
 constexpr const char* kManualPath = "request_manual_video.php";
 constexpr const char* kStreamPath = "request_streaming_video.php";

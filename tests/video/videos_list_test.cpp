@@ -207,9 +207,11 @@ TEST_F(VideosListTest, TheQuietRefreshFollowsEachAnswerAndEndsWithTheScreen) {
     app.advance(1);
     // Opening request at once; then 20 s after opening, and 20 s after each re-arm 2 s past
     // the data; the quiet requests show no busy mark.
-    app.advance(20);
-    EXPECT_FALSE(dump().find("hud: Loading...") != std::string::npos);
-    app.advance(45);
+    // Looked at while the first quiet request is on its way.
+    app.advance(19 + kAnswerDelay / 2);
+    ASSERT_EQ(listRequests().size(), 2u);
+    EXPECT_EQ(dump().find("hud: Loading..."), std::string::npos);
+    app.advance(45 - kAnswerDelay / 2);
     const auto times = listRequests();
     ASSERT_EQ(times.size(), 4u);
     EXPECT_NEAR(times[0], 0, 1e-9);
