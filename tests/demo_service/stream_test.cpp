@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -120,6 +121,28 @@ class Client {
             return std::nullopt;
         frame.payload = std::move(*payload);
         return frame;
+    }
+    // What arrives until nothing more comes for `quietMs` milliseconds, and whether the
+    // server ended the connection meanwhile.
+    struct Arrival {
+        std::string bytes;
+        bool ended = false;
+    };
+    Arrival readUntilQuiet(int quietMs) {
+        Arrival arrival;
+        char chunk[4096];
+        for (;;) {
+            pollfd wait{fd_, POLLIN, 0};
+            if (::poll(&wait, 1, quietMs) <= 0)
+                return arrival;
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0) {
+                lastError_ = n == 0 ? 0 : errno;
+                arrival.ended = true;
+                return arrival;
+            }
+            arrival.bytes.append(chunk, static_cast<std::size_t>(n));
+        }
     }
     // Reads until the server ends the connection; true when it did.
     bool endsConnection() {
@@ -353,7 +376,53 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         FaultCase{Fault::StreamCutFrame, [](Client& client) { expectEndMidFrame(client, 0); }},
         FaultCase{Fault::StreamResetMidFrame,
-                  [](Client& client) { expectEndMidFrame(client, ECONNRESET); }}),
+                  [](Client& client) { expectEndMidFrame(client, ECONNRESET); }},
+        // The three below hold nothing back for long: a quiet spell of 300 ms is all the
+        // client waits for.
+        FaultCase{Fault::StreamSilent,
+                  [](Client& client) {
+                      const auto arrival = client.readUntilQuiet(300);
+                      EXPECT_EQ(arrival.bytes, "");
+                      EXPECT_FALSE(arrival.ended);
+                  }},
+        FaultCase{Fault::StreamCloseEarly,
+                  [](Client& client) {
+                      EXPECT_FALSE(client.read(1));
+                      EXPECT_EQ(client.lastError(), 0) << "closed, not reset";
+                  }},
+        FaultCase{Fault::StreamHttp,
+                  [](Client& client) {
+                      const auto arrival = client.readUntilQuiet(5000);
+                      EXPECT_TRUE(arrival.ended);
+                      EXPECT_EQ(client.lastError(), 0);
+                      const std::string& text = arrival.bytes;
+                      EXPECT_TRUE(text.starts_with("HTTP/1.1 400 Bad Request\r\n")) << text;
+                      const auto bodyAt = text.find("\r\n\r\n");
+                      ASSERT_NE(bodyAt, std::string::npos) << text;
+                      const std::string body = text.substr(bodyAt + 4);
+                      EXPECT_NE(
+                          text.find("\r\nContent-Length: " + std::to_string(body.size()) + "\r\n"),
+                          std::string::npos)
+                          << text;
+                      EXPECT_FALSE(body.empty());
+                      EXPECT_EQ(text.find(kMagicBytes), std::string::npos);
+                  }},
+        FaultCase{Fault::StreamStall,
+                  [](Client& client) {
+                      for (int i = 0; i < 3; ++i) {
+                          const auto frame = client.readFrame();
+                          ASSERT_TRUE(frame);
+                          expectWellFormed(*frame);
+                      }
+                      const auto prefix = client.read(12);
+                      ASSERT_TRUE(prefix);
+                      EXPECT_EQ(prefix->substr(0, 8), kMagicBytes);
+                      const auto length = bigEndian(prefix->substr(8));
+                      const auto rest = client.readUntilQuiet(300);
+                      EXPECT_FALSE(rest.ended) << "the connection stays open";
+                      EXPECT_GT(rest.bytes.size(), 0u);
+                      EXPECT_LT(static_cast<std::int64_t>(rest.bytes.size()), length);
+                  }}),
     [](const auto& info) {
         std::string name(faultName(info.param.fault));
         std::erase(name, '-');

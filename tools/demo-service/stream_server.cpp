@@ -16,6 +16,7 @@
 #include <list>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "tools/demo-service/stream_frames.h"
@@ -27,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 // A client that connects but never sends its request gives up its place after this.
 constexpr int kRequestTimeoutSeconds = 10;
+// Whole frames sent before a stall.
+constexpr int kFramesBeforeStall = 3;
 
 // A bound (not yet listening) socket on `bind`:`port`.
 int bindSocket(const std::string& bind, int port) {
@@ -112,6 +115,32 @@ std::string printable(std::string_view text) {
 
 void setOption(int fd, int level, int name, const auto& value) {
     ::setsockopt(fd, level, name, &value, sizeof value);
+}
+
+// What a web server on the stream port would answer the request packet with.
+constexpr std::string_view kBadRequestAnswer =
+    "HTTP/1.1 400 Bad Request\r\n"
+    "Content-Type: text/html\r\n"
+    "Content-Length: 50\r\n"
+    "Connection: close\r\n"
+    "\r\n"
+    "<html><body><h1>400 Bad Request</h1></body></html>";
+
+// Keeps the connection open without sending a byte until the client goes or the server
+// stops (stop() shuts the socket down, which ends the wait).
+void holdSilently(int fd) {
+    char sink[512];
+    for (;;) {
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        const ssize_t got = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+            return;
+    }
 }
 
 // Closing with unread bytes would reset the connection; a refused client gets an orderly
@@ -287,6 +316,18 @@ bool StreamServer::Impl::receiveRequest(int fd, std::string& serial) {
 
 void StreamServer::Impl::stream(int fd, const std::string& serial) {
     const Fault fault = settings.fault;
+    switch (fault) {
+        case Fault::StreamSilent:
+            holdSilently(fd);
+            return;
+        case Fault::StreamCloseEarly:
+            return;
+        case Fault::StreamHttp:
+            sendAll(fd, kBadRequestAnswer);
+            return;
+        default:
+            break;
+    }
     if (fault == Fault::StreamByteAtATime)
         setOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
     const auto interval = std::chrono::duration_cast<Clock::duration>(
@@ -301,11 +342,15 @@ void StreamServer::Impl::stream(int fd, const std::string& serial) {
             shots[camera - 1] = pictures.picture(serial, camera, now);
         const std::string packet = framePacket(shots, fault);
 
-        // The connection-ending faults let one whole frame through, then end in the next.
-        const bool endsHere =
-            frame == 1 && (fault == Fault::StreamCutFrame || fault == Fault::StreamResetMidFrame);
-        if (endsHere) {
+        // The faults that stop in the middle of a frame let whole frames through first: one
+        // before the connection ends, a few before it falls silent.
+        const bool stopsHere = (frame == 1 && (fault == Fault::StreamCutFrame ||
+                                               fault == Fault::StreamResetMidFrame)) ||
+                               (frame == kFramesBeforeStall && fault == Fault::StreamStall);
+        if (stopsHere) {
             sendAll(fd, std::string_view(packet).substr(0, packet.size() / 2));
+            if (fault == Fault::StreamStall)
+                holdSilently(fd);
             if (fault == Fault::StreamResetMidFrame && waitUntil(Clock::now() + interval))
                 setOption(fd, SOL_SOCKET, SO_LINGER, linger{1, 0});  // close() now resets
             return;
