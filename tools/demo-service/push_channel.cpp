@@ -1,6 +1,7 @@
 #include "tools/demo-service/push_channel.h"
 
 #include <httplib.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <charconv>
@@ -16,7 +17,8 @@ constexpr double kMaxPollSeconds = 30;
 // An app that registered and never polls again must not grow its queue without end.
 constexpr std::size_t kMaxQueued = 100;
 
-std::string randomToken() {
+// 64 hexadecimal digits.
+std::string randomHex() {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::random_device random;
     std::string token;
@@ -40,30 +42,43 @@ std::optional<double> parseWait(const std::string& text) {
 
 }  // namespace
 
-std::string PushChannel::registerDevice() {
+PushChannel::Registration PushChannel::registerDevice() {
     std::lock_guard lock(mutex_);
-    std::string token;
+    Registration registration;
     do
-        token = randomToken();
-    while (queues_.contains(token));
-    queues_[token];
-    return token;
+        registration.token = randomHex();
+    while (devices_.contains(registration.token));
+    registration.pollSecret = randomHex();
+    devices_[registration.token].pollSecret = registration.pollSecret;
+    return registration;
 }
 
 bool PushChannel::isRegistered(const std::string& token) const {
     std::lock_guard lock(mutex_);
-    return queues_.contains(token);
+    return devices_.contains(token);
+}
+
+bool PushChannel::holdsSecret(const std::string& token, const std::string& secret) const {
+    std::lock_guard lock(mutex_);
+    const auto device = devices_.find(token);
+    if (device == devices_.end())
+        return false;
+    const std::string& kept = device->second.pollSecret;
+    // Compared in constant time: how long a refusal takes tells nothing about the secret.
+    return secret.size() == kept.size() &&
+           CRYPTO_memcmp(secret.data(), kept.data(), kept.size()) == 0;
 }
 
 bool PushChannel::push(const std::string& token, const std::string& payloadJson) {
     {
         std::lock_guard lock(mutex_);
-        const auto queue = queues_.find(token);
-        if (queue == queues_.end())
+        const auto device = devices_.find(token);
+        if (device == devices_.end())
             return false;
-        if (queue->second.size() == kMaxQueued)
-            queue->second.pop_front();
-        queue->second.push_back(payloadJson);
+        auto& payloads = device->second.payloads;
+        if (payloads.size() == kMaxQueued)
+            payloads.pop_front();
+        payloads.push_back(payloadJson);
     }
     changed_.notify_all();
     return true;
@@ -71,17 +86,18 @@ bool PushChannel::push(const std::string& token, const std::string& payloadJson)
 
 std::optional<std::string> PushChannel::waitForPayload(const std::string& token, double seconds) {
     std::unique_lock lock(mutex_);
-    const auto queue = queues_.find(token);
-    if (queue == queues_.end())
+    const auto device = devices_.find(token);
+    if (device == devices_.end())
         return std::nullopt;
+    auto& payloads = device->second.payloads;
     ++waiting_;
     changed_.wait_for(lock, std::chrono::duration<double>(seconds),
-                      [&] { return stopping_ || !queue->second.empty(); });
+                      [&] { return stopping_ || !payloads.empty(); });
     --waiting_;
-    if (queue->second.empty())
+    if (payloads.empty())
         return std::nullopt;
-    std::string payload = std::move(queue->second.front());
-    queue->second.pop_front();
+    std::string payload = std::move(payloads.front());
+    payloads.pop_front();
     return payload;
 }
 
@@ -100,7 +116,9 @@ void PushChannel::shutdown() {
 
 void PushChannel::addRoutes(httplib::Server& server) {
     server.Get("/push/register", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_content(registerDevice(), "text/plain");
+        const Registration registration = registerDevice();
+        response.set_content(registration.token + "\n" + registration.pollSecret + "\n",
+                             "text/plain");
     });
     server.Get("/push/poll", [this](const httplib::Request& request, httplib::Response& response) {
         const auto seconds = request.has_param("wait") ? parseWait(request.get_param_value("wait"))
@@ -112,7 +130,11 @@ void PushChannel::addRoutes(httplib::Server& server) {
         } else if (!isRegistered(token)) {
             response.status = 404;
             response.set_content("unknown token\n", "text/plain");
-        } else if (auto payload = waitForPayload(token, *seconds)) {
+        } else if (!holdsSecret(token, request.get_header_value(kSecretHeader))) {
+            response.status = 403;
+            response.set_content("not this token's poll\n", "text/plain");
+        } else if (auto payload =
+                       waitForPayload(token, fault_ == Fault::PushFlood ? 0 : *seconds)) {
             response.set_content(*payload, "application/json");
         } else {
             response.status = 204;

@@ -162,7 +162,7 @@ struct Service::Impl {
     CameraPictures pictures;
     std::unique_ptr<ClipLibrary> clips;
     StopSignal stopping;
-    PushChannel push;
+    PushChannel push{fault};
     World world;
     WebService web;
     // About 12 windows' worth of tiles.
