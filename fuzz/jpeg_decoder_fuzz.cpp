@@ -1,5 +1,5 @@
-// Input: one byte choosing the size the picture is shown at (0: full size, else a square
-// of that many pixels), then the JPEG bytes.
+// Input: two bytes giving the width and height the picture is shown at, as a pane's size
+// (both 0: full size), then the JPEG bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,26 +9,47 @@
 
 #include "platform/jpeg_decoder.h"
 
+namespace {
+
+// Never empty nor larger than allowed, and every pixel of every row is there, with its
+// fourth byte set.
+void checkWhole(const platform::Picture& picture) {
+    if (picture.width() <= 0 || picture.height() <= 0 ||
+        long(picture.width()) * picture.height() > platform::kMaxDecodedPixels)
+        std::abort();
+    const std::size_t bytes = picture.bytesPerLine() * std::size_t(picture.height());
+    for (std::size_t i = platform::Picture::kBytesPerPixel - 1; i < bytes;
+         i += platform::Picture::kBytesPerPixel)
+        if (picture.pixels()[i] != 255)
+            std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
+    if (size < 2)
         return 0;
     std::optional<platform::PixelSize> shownAt;
-    if (data[0] != 0)
-        shownAt = platform::PixelSize{data[0], data[0]};
-    const std::string_view jpeg(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (data[0] != 0 || data[1] != 0)
+        shownAt = platform::PixelSize{data[0], data[1]};
+    const std::string_view jpeg(reinterpret_cast<const char*>(data + 2), size - 2);
 
     const auto picture = platform::decodeJpeg(jpeg, shownAt);
     if (!picture)
         return 0;
-    // A picture is never empty nor larger than allowed, and every pixel of every row is
-    // there, with its fourth byte set.
-    if (picture->width() <= 0 || picture->height() <= 0 ||
-        long(picture->width()) * picture->height() > platform::kMaxDecodedPixels)
+    checkWhole(*picture);
+    if (!shownAt)
+        return 0;
+    // The same bytes at full size decode too, and the reduced picture is either that size or
+    // smaller yet still covering the shown size.
+    const auto full = platform::decodeJpeg(jpeg);
+    if (!full)
         std::abort();
-    const std::size_t bytes = picture->bytesPerLine() * std::size_t(picture->height());
-    for (std::size_t i = platform::Picture::kBytesPerPixel - 1; i < bytes;
-         i += platform::Picture::kBytesPerPixel)
-        if (picture->pixels()[i] != 255)
-            std::abort();
+    const bool fullSize = picture->width() == full->width() && picture->height() == full->height();
+    const bool covers = picture->width() >= shownAt->width &&
+                        picture->height() >= shownAt->height && picture->width() <= full->width() &&
+                        picture->height() <= full->height();
+    if (!fullSize && !covers)
+        std::abort();
     return 0;
 }
