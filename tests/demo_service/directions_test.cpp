@@ -9,6 +9,7 @@
 #include <regex>
 #include <span>
 
+#include "tests/demo_service/running_service.h"
 #include "tests/demo_service/street_checks.h"
 #include "tools/demo-service/directions.h"
 #include "tools/demo-service/street_grid.h"
@@ -236,6 +237,22 @@ TEST(DirectionsQuery, ReadsTwoPlainLatLngPairsOnly) {
     EXPECT_DOUBLE_EQ(parsed->first.lng, 151.209296);
     EXPECT_DOUBLE_EQ(parsed->second.lat, 0.5);
     EXPECT_DOUBLE_EQ(parsed->second.lng, -0.25);
+}
+
+// directions-fail: the directions answer is an HTTP 500; without it, the route.
+TEST(DirectionsFault, DirectionsFailAnswersAServerError) {
+    const std::string trip =
+        "/maps?output=dragdir&saddr=48.137200,11.575600&daddr=48.176000,11.630600";
+    for (const char* fault : {"", "directions-fail"}) {
+        SCOPED_TRACE(fault);
+        demo::testing::TempDir dir;
+        demo::testing::RunningService service(dir.path(), fault);
+        auto answer = service.get(trip);
+        ASSERT_TRUE(answer);
+        const bool failing = std::string(fault) == "directions-fail";
+        EXPECT_EQ(answer->status, failing ? 500 : 200);
+        EXPECT_EQ(answer->body.find("points:\"") != std::string::npos, !failing) << answer->body;
+    }
 }
 
 }  // namespace

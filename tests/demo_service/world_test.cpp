@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "service/endpoints.h"
+#include "service/xml_parser.h"
 #include "tests/demo_service/running_service.h"
 #include "tests/demo_service/street_checks.h"
 #include "tools/demo-service/world.h"
@@ -236,6 +239,48 @@ TEST_F(WorldTest, AlertsArrivePerIntervalAndNoFloodAfterALongPause) {
     clock.advance(WorldTiming{}.alertInterval * 1000);
     world.settle();
     EXPECT_LE(world.alerts("demo").size(), start + 2 + 6);
+}
+
+// location-wild: every answer that carries the van's position (the device lists, its
+// location, its alerts) has the wild longitude; the other units keep theirs.
+TEST(LocationWildTest, TheVansPositionHasTheWildLongitudeInEveryAnswer) {
+    namespace endpoints = service::endpoints;
+    const service::Credentials demoUser{"demo", "demo", ""};
+    TempDir dir;
+    testing::RunningService service(dir.path(), "location-wild");
+    const char* const kVanId = "1001";
+    auto longitudes = [&](const std::string& request, const char* element) {
+        std::map<std::string, std::set<std::string>> byUnit;
+        const XMLResult result = XMLParser().parseXML(service.ask(request), element);
+        for (const XMLRecord& record : result.values)
+            if (auto lng = record.optional("lng"))
+                byUnit[record["id"]].insert(*lng);
+        return byUnit;
+    };
+    const std::pair<std::string, const char*> answers[] = {
+        {endpoints::listDevices(demoUser), "device"},
+        {endpoints::requestStreamingVideo(demoUser, "", 4), "device"},
+        {endpoints::locateDevice(demoUser, kVanId), "device"},
+        {endpoints::listAlerts(demoUser), "alert"},
+    };
+    for (const auto& [request, element] : answers) {
+        SCOPED_TRACE(request);
+        const auto byUnit = longitudes(request, element);
+        ASSERT_TRUE(byUnit.contains(kVanId));
+        EXPECT_EQ(byUnit.at(kVanId), std::set<std::string>{"377487179.785749"});
+        for (const auto& [unit, values] : byUnit) {
+            for (const std::string& lng : values) {
+                if (unit != kVanId) {
+                    EXPECT_LE(std::abs(std::stod(lng)), 180) << unit;
+                }
+            }
+        }
+    }
+    // Its latitude stays a place on its streets.
+    const XMLResult located =
+        XMLParser().parseXML(service.ask(endpoints::locateDevice(demoUser, kVanId)), "device");
+    ASSERT_EQ(located.values.size(), 1u);
+    EXPECT_NEAR(std::stod(located.values[0]["lat"]), 48.14, 0.1);
 }
 
 }  // namespace

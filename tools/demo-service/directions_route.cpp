@@ -6,8 +6,13 @@
 
 namespace demo {
 
-void addDirectionsRoute(httplib::Server& server) {
-    server.Get("/maps", [](const httplib::Request& request, httplib::Response& response) {
+void addDirectionsRoute(httplib::Server& server, Fault fault) {
+    server.Get("/maps", [fault](const httplib::Request& request, httplib::Response& response) {
+        if (fault == Fault::DirectionsFail) {
+            response.status = 500;
+            response.set_content("the directions service is failing", "text/plain");
+            return;
+        }
         auto points = parseDirectionsQuery(request.get_param_value("saddr"),
                                            request.get_param_value("daddr"));
         if (request.get_param_value("output") != "dragdir" || !points) {

@@ -107,7 +107,8 @@ struct Service::Impl {
                 {[this](const Clip& clip) { clips->place(clip); },
                  [this](const std::set<std::string>& tokens, const std::string& message) {
                      notify(tokens, message);
-                 }}),
+                 }},
+                fault),
           web(world, fault, settings.slowAnswerPause, stopping) {
         if (fault == Fault::HttpReset)
             http = std::make_unique<ResetServer>(*log);
@@ -121,7 +122,7 @@ struct Service::Impl {
         });
         web.addRoutes(*http);
         addClipRoutes(*http, clips->folder(), fault);
-        addDirectionsRoute(*http);
+        addDirectionsRoute(*http, fault);
         addTileRoute(*http, tiles, fault, settings.slowAnswerPause, stopping);
         push.addRoutes(*http);
         if (fault != Fault::StreamRefused)

@@ -11,6 +11,11 @@ constexpr std::size_t kAlertsKept = 100;
 // After a long pause (a suspended machine) no flood of catch-up alerts.
 constexpr int kAlertsCaughtUp = 5;
 
+void makeWildIfReporting(const DeviceSeed& device, std::optional<LatLng>& position) {
+    if (device.reportEvery > 0 && position)
+        position->lng = kWildLongitude;
+}
+
 std::string lowerCase(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -20,12 +25,13 @@ std::string lowerCase(std::string text) {
 }  // namespace
 
 World::World(Seed seed, std::filesystem::path accountsFile, Clock clock, WorldTiming timing,
-             WorldHooks hooks)
+             WorldHooks hooks, Fault fault)
     : seed_(std::move(seed)),
       accountsFile_(std::move(accountsFile)),
       clock_(std::move(clock)),
       timing_(timing),
       hooks_(std::move(hooks)),
+      wildLocations_(fault == Fault::LocationWild),
       started_(clock_()) {
     for (auto& seedAccount : seed_.accounts) {
         Account& account = accounts_[lowerCase(seedAccount.name)];
@@ -122,8 +128,11 @@ std::vector<DeviceState> World::devices(const std::string& account) {
     double now = clock_();
     settleLocked(now);
     std::vector<DeviceState> states;
-    for (const auto& device : get(account).devices)
+    for (const auto& device : get(account).devices) {
         states.push_back(deviceStateAt(device, started_, now));
+        if (wildLocations_)
+            makeWildIfReporting(device, states.back().position);
+    }
     return states;
 }
 
@@ -131,7 +140,11 @@ std::vector<AlertRecord> World::alerts(const std::string& account) {
     std::lock_guard lock(mutex_);
     settleLocked(clock_());
     const auto& alerts = get(account).alerts;
-    return {alerts.rbegin(), alerts.rend()};
+    std::vector<AlertRecord> newestFirst(alerts.rbegin(), alerts.rend());
+    if (wildLocations_)
+        for (auto& alert : newestFirst)
+            makeWildIfReporting(*alert.device, alert.where);
+    return newestFirst;
 }
 
 std::vector<Clip> World::videos(const std::string& account) {

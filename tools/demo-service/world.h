@@ -15,6 +15,7 @@
 #include "tools/demo-service/account_store.h"
 #include "tools/demo-service/clip.h"
 #include "tools/demo-service/device_state.h"
+#include "tools/demo-service/faults.h"
 #include "tools/demo-service/seed.h"
 
 namespace demo {
@@ -44,12 +45,16 @@ struct WorldHooks {
     std::function<void(const std::set<std::string>& tokens, const std::string& message)> notify;
 };
 
+// Where the location-wild fault puts the reporting units: a longitude no map has.
+constexpr double kWildLongitude = 377487179.785749;
+
 class World {
   public:
     // Places the files of the seed's clips; throws std::runtime_error when the accounts
-    // file cannot be read.
+    // file cannot be read. With Fault::LocationWild every position of a reporting unit
+    // (its devices' records and its alerts) has the longitude kWildLongitude.
     World(Seed seed, std::filesystem::path accountsFile, Clock clock, WorldTiming timing,
-          WorldHooks hooks);
+          WorldHooks hooks, Fault fault = Fault::None);
 
     // The account's name when `user` (its name or e-mail, any letter case) and `password`
     // match one.
@@ -96,6 +101,7 @@ class World {
     Clock clock_;
     WorldTiming timing_;
     WorldHooks hooks_;
+    bool wildLocations_;
     double started_;
     std::map<std::string, Account> accounts_;
     std::vector<StoredAccount> created_;
