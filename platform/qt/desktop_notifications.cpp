@@ -6,6 +6,15 @@
 #include <QVariantMap>
 
 namespace platform::qt {
+namespace {
+
+// Notification servers may read the body as markup: &, <, > and quotes go as entities, so
+// a payload's text shows as written, never as formatting, a link or a picture.
+QString notificationBody(const std::string& message) {
+    return QString::fromStdString(message).toHtmlEscaped().replace('\'', "&#39;");
+}
+
+}  // namespace
 
 void showDesktopNotification(const QDBusConnection& bus, const std::string& appName,
                              const std::string& message) {
@@ -16,7 +25,7 @@ void showDesktopNotification(const QDBusConnection& bus, const std::string& appN
                                                          "org.freedesktop.Notifications", "Notify");
     const QString name = QString::fromStdString(appName);
     // app name, replaces id, icon, summary, body, actions, hints, expiry (-1: the server's).
-    notify << name << 0u << QString() << name << QString::fromStdString(message) << QStringList()
+    notify << name << 0u << QString() << name << notificationBody(message) << QStringList()
            << QVariantMap() << -1;
     bus.send(notify);
 }
