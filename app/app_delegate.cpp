@@ -201,7 +201,7 @@ void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(
 
 void AppDelegate::applicationDidReceiveRemoteNotification(const platform::PushValue& userInfo) {
     const auto message = platform::alertMessage(userInfo);
-    if (!message)
+    if (!message || !applicationShowsRemoteNotifications())
         return;
     // Over whatever screen is on top, not only the login screen, so the user sees it.
     auto* top = iDNavCntrlr_ ? iDNavCntrlr_->visibleViewController() : nullptr;

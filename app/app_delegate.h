@@ -67,6 +67,8 @@ class AppDelegate : public platform::ui::ApplicationDelegate {
     void applicationDidFailToRegisterForRemoteNotificationsWithError(
         const std::string& errorDescription) override;
     void applicationDidReceiveRemoteNotification(const platform::PushValue& userInfo) override;
+    // The "Push Notifications" switch: off, a payload shows nothing (the token is still kept).
+    bool applicationShowsRemoteNotifications() const override { return isPushNotif; }
 
   private:
     void finishLaunching();

@@ -33,6 +33,11 @@ void deliverRemoteNotification(std::string_view payloadJson) {
         delegate->applicationDidReceiveRemoteNotification(*payload);
 }
 
+bool runningApplicationShowsRemoteNotifications() {
+    const auto* delegate = runningDelegate();
+    return delegate != nullptr && delegate->applicationShowsRemoteNotifications();
+}
+
 std::string tokenTextForm(std::string_view hexDigits) {
     std::string text = "<";
     for (std::size_t at = 0; at < hexDigits.size(); at += 8) {

@@ -31,6 +31,8 @@ void deliverDeviceToken(const std::string& tokenText);
 void deliverRegistrationFailure(const std::string& description);
 // `payloadJson` as received; what is not JSON is dropped.
 void deliverRemoteNotification(std::string_view payloadJson);
+// Whether the running application shows arriving notifications now; false while none runs.
+bool runningApplicationShowsRemoteNotifications();
 
 // The platform's text form of a token given as hexadecimal digits.
 std::string tokenTextForm(std::string_view hexDigits);

@@ -55,6 +55,9 @@ class ApplicationDelegate {
     virtual void applicationDidReceiveRemoteNotification(const PushValue& userInfo) {
         (void)userInfo;
     }
+    // Whether arriving notifications are shown now: the user may have switched them off.
+    // The desktop's notification follows the same choice.
+    virtual bool applicationShowsRemoteNotifications() const { return true; }
     // The window the application shows; the delegate creates and owns it.
     virtual Window* window() const = 0;
 };

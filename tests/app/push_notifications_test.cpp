@@ -1,4 +1,5 @@
-// The push token and incoming notifications, on the headless runtime.
+// The push token and incoming notifications, on the headless runtime, with the "Push
+// Notifications" switch on unless a test turns it off.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "app/view_controller.h"
 #include "brands/brands.h"
 #include "platform/headless/scripted_network.h"
+#include "platform/push.h"
 #include "platform/ui/progress_hud.h"
 #include "tests/support/headless_app.h"
 
@@ -21,7 +23,10 @@ using testing_support::HeadlessApp;
 
 class PushTest : public ::testing::Test {
   protected:
-    void SetUp() override { app.launch(); }
+    void SetUp() override {
+        app.runtime.settings().setBool("isPushNotif", true);
+        app.launch();
+    }
 
     std::vector<const ProgressHUD*> notices(platform::ui::ViewController& screen) {
         std::vector<const ProgressHUD*> found;
@@ -133,6 +138,38 @@ TEST_F(PushTest, TheNoticeShowsOverTheScreenOnTopForThreeSeconds) {
     EXPECT_EQ(notices(*menu).size(), 1u);
     app.advance(0.2);
     EXPECT_TRUE(notices(*menu).empty());
+}
+
+// Off, the switch silences payloads only: the registration runs at launch and requests
+// carry the token. The desktop's notification asks the app the same question.
+TEST_F(PushTest, WithTheSwitchOffAPayloadShowsNothingButTheTokenStillCounts) {
+    app.runtime.settings().setBool("isPushNotif", false);
+    app.runtime.push().clearCalls();
+    app.relaunch();
+    EXPECT_FALSE(app.delegate().isPushNotif);
+    EXPECT_FALSE(app.runtime.push().calls().empty()) << "registered at launch all the same";
+
+    app.runtime.push().deliverToken("<0a1b2c3d 4e5f6071>");
+    EXPECT_EQ(app.delegate().dToken, "0a1b2c3d4e5f6071");
+    auto& login = *app.delegate().viewController();
+    const char* payload = R"({"aps":{"alert":"Speeding (high): Van 1"}})";
+    app.runtime.push().deliverPayload(payload);
+    EXPECT_TRUE(notices(login).empty());
+    EXPECT_FALSE(platform::runningApplicationShowsRemoteNotifications());
+
+    app.delegate().isPushNotif = true;  // the settings screen's switch turned on
+    EXPECT_TRUE(platform::runningApplicationShowsRemoteNotifications());
+    app.runtime.push().deliverPayload(payload);
+    EXPECT_EQ(noticeTexts(login), std::vector<std::string>{"Speeding (high): Van 1"});
+
+    app.runtime.network().reply("verifyUsername.php", Reply{.body = "<r><status>x</status></r>"});
+    login.userNameTxtFld->userDidType("demo");
+    login.passwordTxtFld->userDidType("secret");
+    login.loginBtn->sendActionsForTouchUpInside();
+    app.advance(1);
+    const auto sent = app.runtime.network().requestsTo("verifyUsername.php");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].url.find("&token=0a1b2c3d4e5f6071&"), std::string::npos) << sent[0].url;
 }
 
 }  // namespace
