@@ -2,23 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace platform::qt::tiles {
 namespace {
-
-// The latitude where the square Mercator world ends.
-constexpr double kMaxLatitude = 85.0511287798066;
-
-double mercatorY(double latitude) {
-    const double phi = std::clamp(latitude, -kMaxLatitude, kMaxLatitude) * std::numbers::pi / 180;
-    return 0.5 - std::log(std::tan(std::numbers::pi / 4 + phi / 2)) / (2 * std::numbers::pi);
-}
-
-double latitudeAt(double y) {
-    const double n = std::numbers::pi * (1 - 2 * y);
-    return std::atan(std::sinh(n)) * 180 / std::numbers::pi;
-}
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -36,19 +22,8 @@ ui::Coordinate2D coordinateAt(const QPointF& world) {
 }
 
 Camera fitRegion(const ui::CoordinateRegion& region, const QSizeF& size) {
-    Camera camera;
-    camera.center = worldPoint(region.center);
-    const double half = region.span.latitudeDelta / 2;
-    const double spanX = region.span.longitudeDelta / 360;
-    const double spanY =
-        mercatorY(region.center.latitude - half) - mercatorY(region.center.latitude + half);
-    double zoom = kMaxZoom + 2;
-    if (spanX > 0 && size.width() > 0)
-        zoom = std::min(zoom, std::log2(size.width() / (spanX * kTileSize)));
-    if (spanY > 0 && size.height() > 0)
-        zoom = std::min(zoom, std::log2(size.height() / (spanY * kTileSize)));
-    camera.zoom = std::clamp(zoom, 0.0, double(kMaxZoom + 2));
-    return camera;
+    const WorldCamera fitted = fitRegionCamera(region, size.width(), size.height());
+    return {{fitted.x, fitted.y}, fitted.zoom};
 }
 
 ui::CoordinateRegion regionOf(const Camera& camera, const QSizeF& size) {

@@ -11,12 +11,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/qt/tile_geometry.h"
 #include "platform/ui/map_view.h"
 
 namespace platform::qt::tiles {
-
-constexpr int kTileSize = 256;
-constexpr int kMaxZoom = 19;
 
 struct TileKey {
     int z = 0;
@@ -41,7 +39,7 @@ struct Camera {
 };
 
 // The camera that fits `region`'s span whole into `size` around its centre; zoom kept
-// within 0..kMaxZoom + 2.
+// within 0..kMaxCameraZoom, whatever the region holds (see fitRegionCamera).
 Camera fitRegion(const ui::CoordinateRegion& region, const QSizeF& size);
 // The region a camera shows in `size`.
 ui::CoordinateRegion regionOf(const Camera& camera, const QSizeF& size);

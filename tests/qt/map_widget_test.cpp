@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <limits>
 
 #include "platform/qt/map_tiles.h"
 #include "platform/qt/tile_loader.h"
@@ -139,6 +140,35 @@ TEST_F(QtMapHost, TheModelsRegionShowsItsTilesWithThePinRouteAndCallout) {
     map->selectAnnotation(*pin, false);
     const QPointF bubble = screenOf(pin->coordinate()) + QPointF(-5, 5 - 34 - 8 - 4);
     EXPECT_TRUE(near(picture().pixelColor(bubble.toPoint()), Qt::white, 20));
+}
+
+// Whatever region the widget itself is handed (the model's own keeps to the world), it
+// settles on a camera in the world and paints, at any size.
+TEST_F(QtMapHost, AnyRegionItIsHandedShowsTheWorldAndPaints) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const CoordinateRegion regions[] = {
+        {{48.1, 377487179.785749}, {0.2, 0.2}},
+        {{48.1, 377487179.785749}, {1e-300, 1e-300}},
+        {{nan, inf}, {nan, -inf}},
+        {{-1e308, 1e308}, {1e308, 1e-308}},
+        {{91, -180.5}, {0, 0}},
+    };
+    for (const auto& region : regions) {
+        for (QSize size : {QSize(320, 524), QSize(1, 1), QSize(3000, 2000)}) {
+            SCOPED_TRACE(testing::Message()
+                         << region.center.latitude << "," << region.center.longitude << " in "
+                         << size.width() << "x" << size.height());
+            widget().resize(size);
+            widget().setRegion(region);
+            const auto& camera = widget().camera();
+            EXPECT_TRUE(camera.center.x() >= 0 && camera.center.x() <= 1);
+            EXPECT_TRUE(camera.center.y() >= 0 && camera.center.y() <= 1);
+            EXPECT_TRUE(camera.zoom >= 0 && camera.zoom <= tiles::kMaxCameraZoom);
+            EXPECT_LE(widget().loader().loading(), tiles::TileLoader::kMaxLoads);
+            EXPECT_EQ(widget().grab().size(), size);
+        }
+    }
 }
 
 TEST_F(QtMapHost, ADragMovesTheModelsRegionByTheDraggedAmount) {

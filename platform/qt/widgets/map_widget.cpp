@@ -129,28 +129,28 @@ void MapWidget::resizeEvent(QResizeEvent*) {
 
 std::vector<MapWidget::VisibleTile> MapWidget::visibleTiles() const {
     std::vector<VisibleTile> shown;
-    if (loader_->source().urlTemplate.empty() || width() <= 0 || height() <= 0)
+    if (loader_->source().urlTemplate.empty())
         return shown;
-    const int z = std::clamp(static_cast<int>(std::lround(camera_.zoom)), 0, tiles::kMaxZoom);
-    const int n = 1 << z;
-    const double pixels = tiles::worldPixels(camera_.zoom);
-    const double tile = pixels / n;
-    const QPointF origin = toScreen({0, 0});
-    const int x0 = static_cast<int>(std::floor(-origin.x() / tile));
-    const int x1 = static_cast<int>(std::floor((width() - origin.x()) / tile));
-    const int y0 = std::max(0, static_cast<int>(std::floor(-origin.y() / tile)));
-    const int y1 = std::min(n - 1, static_cast<int>(std::floor((height() - origin.y()) / tile)));
+    // Bounded by the widget's size whatever the camera holds.
+    const tiles::TileRange range = tiles::visibleTileRange(
+        {camera_.center.x(), camera_.center.y(), camera_.zoom}, width(), height());
+    shown.reserve(static_cast<std::size_t>(range.count()));
     const QPointF middle(width() / 2.0, height() / 2.0);
-    for (int ty = y0; ty <= y1; ++ty) {
-        for (int tx = x0; tx <= x1; ++tx) {
+    auto edge = [](double origin, std::int64_t index, double tile) {
+        return static_cast<int>(std::lround(origin + static_cast<double>(index) * tile));
+    };
+    for (std::int64_t ty = range.top; ty <= range.bottom; ++ty) {
+        for (std::int64_t tx = range.left; tx <= range.right; ++tx) {
             // Edges rounded on their own, so neighbours meet without a seam.
-            const int left = static_cast<int>(std::lround(origin.x() + tx * tile));
-            const int right = static_cast<int>(std::lround(origin.x() + (tx + 1) * tile));
-            const int top = static_cast<int>(std::lround(origin.y() + ty * tile));
-            const int bottom = static_cast<int>(std::lround(origin.y() + (ty + 1) * tile));
+            const int left = edge(range.originX, tx, range.tile);
+            const int right = edge(range.originX, tx + 1, range.tile);
+            const int top = edge(range.originY, ty, range.tile);
+            const int bottom = edge(range.originY, ty + 1, range.tile);
             const QRect rect(left, top, right - left, bottom - top);
             const QPointF d = QRectF(rect).center() - middle;
-            shown.push_back({{z, ((tx % n) + n) % n, ty}, rect, std::hypot(d.x(), d.y())});
+            shown.push_back({{range.z, range.wrappedColumn(tx), static_cast<int>(ty)},
+                             rect,
+                             std::hypot(d.x(), d.y())});
         }
     }
     return shown;
@@ -399,7 +399,7 @@ void MapWidget::userMoved() {
 
 void MapWidget::zoomAround(const QPointF& screen, double levels) {
     const QPointF fixed = toWorld(screen);
-    camera_.zoom = std::clamp(camera_.zoom + levels, 0.0, double(tiles::kMaxZoom + 2));
+    camera_.zoom = std::clamp(camera_.zoom + levels, 0.0, tiles::kMaxCameraZoom);
     const double pixels = tiles::worldPixels(camera_.zoom);
     camera_.center = fixed - (screen - QPointF(width() / 2.0, height() / 2.0)) / pixels;
     userMoved();
