@@ -94,6 +94,18 @@ std::optional<std::string> tileTemplate(BrandOptions& options, const std::string
     return std::nullopt;
 }
 
+// Megabytes of tiles on disk: a whole number, at most a terabyte.
+std::optional<std::string> tileCacheSize(BrandOptions& options, const std::string& value) {
+    constexpr std::uint64_t kMostMegabytes = 1024 * 1024;
+    std::uint64_t megabytes = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), megabytes);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+        megabytes > kMostMegabytes)
+        return "needs a number of megabytes from 0 to " + std::to_string(kMostMegabytes);
+    options.tileCacheMegabytes = megabytes;
+    return std::nullopt;
+}
+
 std::optional<std::string> pushGateway(BrandOptions& options, const std::string& value) {
     if (!value.starts_with("http://") && !value.starts_with("https://"))
         return "needs an http or https URL";
@@ -146,6 +158,11 @@ const std::vector<Option>& optionTable() {
          [](const BrandOptions& o) { return o.tileAttribution; },
          nonEmpty(
              [](BrandOptions & o) -> auto& { return o.tileAttribution; }, "a text"),
+         true},
+        {"tile-cache-mb", "N",
+         "the most the map tiles kept on disk take, in megabytes (0: none); the least "
+         "recently used go first",
+         [](const BrandOptions& o) { return std::to_string(o.tileCacheMegabytes); }, tileCacheSize,
          true},
         {"push-url",
          "URL",

@@ -14,6 +14,8 @@
 //   --tile-url TEMPLATE   Qt only: the map tiles, http or https with {z}, {x} and {y}
 //                         (default: OpenStreetMap's)
 //   --tile-attribution TEXT  Qt only: the credit the map shows with its tiles
+//   --tile-cache-mb N     Qt only: the most the map tiles kept on disk take, in megabytes
+//                         (default 256; 0 keeps none); the least recently used go first
 //   --push-url URL        Qt only: the push gateway the app registers with for a token
 //                         and waits on for notifications (default: none, so the
 //                         registration fails)
@@ -25,6 +27,7 @@
 //
 // Values follow as the next word or after "="; anything else is refused.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -38,6 +41,7 @@ struct BrandOptions {
     std::filesystem::path dataDirectory;  // the Qt program's
     std::string tileURLTemplate = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";  // Qt
     std::string tileAttribution = "© OpenStreetMap contributors";                    // Qt
+    std::uint64_t tileCacheMegabytes = 256;                                          // Qt
     std::string pushGatewayURL;     // Qt; empty: no push gateway
     std::filesystem::path logFile;  // empty: no log file
     std::filesystem::path script;   // empty: no script

@@ -10,6 +10,7 @@ platform::qt::ProgramSettings qtProgramSettings(const BrandOptions& options) {
     settings.runtime.appName = options.brand.displayName;
     settings.runtime.tileURLTemplate = options.tileURLTemplate;
     settings.runtime.tileAttribution = options.tileAttribution;
+    settings.runtime.tileCacheBytes = options.tileCacheMegabytes * 1024 * 1024;
     settings.runtime.pushGatewayURL = options.pushGatewayURL;
     settings.windowTitle = options.brand.displayName;
     settings.script = options.script;

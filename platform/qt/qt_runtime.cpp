@@ -47,7 +47,7 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
     setEnvironment(&environment_);
     tiles::setTileSource({options.tileURLTemplate, options.tileAttribution,
                           options.dataDirectory / "Cache" / "tiles",
-                          options.appName + "/1.0 (tracker client)"});
+                          options.appName + "/1.0 (tracker client)", options.tileCacheBytes});
     // Installed first: a first launch stores the identifier, and a failure is logged.
     environment_.device = makeDeviceInfo(options.tablet, settings_);
     // Pictures are decoded for the pixels they fill, not the points.

@@ -37,6 +37,7 @@ struct RuntimeOptions {
     // Where maps take their tiles from ({z}/{x}/{y} filled in) and the credit they show.
     std::string tileURLTemplate = tiles::kOpenStreetMapTemplate;
     std::string tileAttribution = tiles::kOpenStreetMapAttribution;
+    std::uint64_t tileCacheBytes = tiles::kDefaultTileCacheBytes;  // the disk cache's limit
     std::string appName = "Tracker";  // names the app to tile servers (User-Agent)
     std::string pushGatewayURL{};     // empty: push registrations fail
 };

@@ -11,10 +11,19 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/qt/tile_disk_index.h"
+
 namespace platform::qt::tiles {
 namespace {
 
 constexpr auto kDefaultLifetime = std::chrono::hours(24);
+
+// A time of `seconds` since the epoch, within what the clock can hold (about ±292 years
+// in nanoseconds), so no far date from a header or a file overflows it.
+SystemTime timeFromEpochSeconds(long long seconds) {
+    constexpr long long kFarthest = 1LL << 33;  // the year 2242
+    return SystemTime(std::chrono::seconds(std::clamp(seconds, -kFarthest, kFarthest)));
+}
 
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -64,7 +73,7 @@ std::optional<SystemTime> httpDate(const std::string& text) {
         return std::nullopt;
     when.tm_mon = static_cast<int>(at / 3);
     when.tm_year -= 1900;
-    return std::chrono::system_clock::from_time_t(timegm(&when));
+    return timeFromEpochSeconds(timegm(&when));
 }
 
 std::uint64_t fnv1a(const std::string& text) {
@@ -129,29 +138,34 @@ std::optional<SystemTime> expiryOf(const FetchResult& answer, SystemTime now) {
         return std::nullopt;
     if (hasDirective(cacheControl, "no-cache"))
         return now;
+    const long long longest = kLongestTileLifetime.count();
     if (auto maxAge = directiveSeconds(cacheControl, "max-age")) {
         long long age = 0;
         if (auto ageHeader = answer.header("age")) {
             try {
-                age = std::max(0LL, std::stoll(*ageHeader));
+                age = std::stoll(*ageHeader);
             } catch (...) {
             }
         }
-        return now + std::chrono::seconds(std::max(0LL, *maxAge - age));
+        // Both clamped first, so no header overflows the difference.
+        const long long kept = std::clamp(*maxAge, 0LL, longest) - std::clamp(age, 0LL, longest);
+        return now + std::chrono::seconds(std::max(0LL, kept));
     }
     if (auto expires = answer.header("expires")) {
         // An unreadable date means already expired.
-        return httpDate(*expires).value_or(now);
+        return std::min(httpDate(*expires).value_or(now), now + kLongestTileLifetime);
     }
     return now + kDefaultLifetime;
 }
 
-TileDiskCache::TileDiskCache(std::filesystem::path root, const std::string& urlTemplate)
+TileDiskCache::TileDiskCache(std::filesystem::path root, const std::string& urlTemplate,
+                             std::uint64_t limitBytes)
     : extension_(extensionOf(urlTemplate)) {
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx",
                   static_cast<unsigned long long>(fnv1a(urlTemplate)));
     directory_ = std::move(root) / hash;
+    index_ = TileDiskIndex::forDirectory(directory_, limitBytes);
 }
 
 std::filesystem::path TileDiskCache::fileOf(const TileKey& key) const {
@@ -164,19 +178,18 @@ std::optional<CachedTile> TileDiskCache::read(const TileKey& key) const {
     auto bytes = readWhole(file);
     if (!bytes)
         return std::nullopt;
+    index_->used(file);
     CachedTile tile;
     tile.bytes = std::move(*bytes);
     // Without its facts a tile counts as stale, with nothing to revalidate it by.
-    auto meta = file;
-    meta += ".meta";
-    std::ifstream in(meta);
+    std::ifstream in(metaFileOf(file));
     for (std::string line; std::getline(in, line);) {
         const auto space = line.find(' ');
         const std::string name = line.substr(0, space);
         const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
         if (name == "expires") {
             try {
-                tile.expires = SystemTime(std::chrono::seconds(std::stoll(value)));
+                tile.expires = timeFromEpochSeconds(std::stoll(value));
             } catch (...) {
             }
         } else if (name == "etag") {
@@ -194,12 +207,17 @@ void TileDiskCache::write(const TileKey& key, const CachedTile& tile) const {
     std::filesystem::create_directories(file.parent_path(), error);
     if (error || !writeWhole(file, tile.bytes))
         return;
-    writeMeta(key, tile);
+    writeMetaFile(file, tile);
+    index_->stored(file);
 }
 
 void TileDiskCache::writeMeta(const TileKey& key, const CachedTile& tile) const {
-    auto meta = fileOf(key);
-    meta += ".meta";
+    const auto file = fileOf(key);
+    writeMetaFile(file, tile);
+    index_->stored(file);
+}
+
+void TileDiskCache::writeMetaFile(const std::filesystem::path& file, const CachedTile& tile) {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(tile.expires.time_since_epoch());
     std::string text = "expires " + std::to_string(seconds.count()) + "\n";
@@ -211,7 +229,7 @@ void TileDiskCache::writeMeta(const TileKey& key, const CachedTile& tile) const 
         text += "etag " + line(tile.etag) + "\n";
     if (!tile.lastModified.empty())
         text += "last-modified " + line(tile.lastModified) + "\n";
-    writeWhole(meta, text);
+    writeWhole(metaFileOf(file), text);
 }
 
 LoadedTile loadTile(WorkerContext& job, BlockingFetcher* fetcher, const TileRequest& request,
@@ -231,7 +249,7 @@ LoadedTile loadTile(WorkerContext& job, BlockingFetcher* fetcher, const TileRequ
             loaded.image = decode(cached->bytes);
         return loaded;
     }
-    FetchRequest fetch{request.url, 30.0, {{"User-Agent", request.userAgent}}};
+    FetchRequest fetch{request.url, 30.0, {{"User-Agent", request.userAgent}}, kMostTileBytes};
     if (cached && !cached->etag.empty())
         fetch.headers.emplace_back("If-None-Match", cached->etag);
     if (cached && !cached->lastModified.empty())

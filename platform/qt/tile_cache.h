@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,18 +30,35 @@ struct CachedTile {
     bool isFresh(SystemTime now) const { return now < expires; }
 };
 
+// A tile is kept a year at most, whatever its headers say.
+inline constexpr std::chrono::seconds kLongestTileLifetime{365 * 24 * 3600};
+// The disk cache's size unless told otherwise (--tile-cache-mb).
+inline constexpr std::uint64_t kDefaultTileCacheBytes = 256ull * 1024 * 1024;
+// The largest tile fetched; map tiles take tens of kilobytes.
+inline constexpr std::size_t kMostTileBytes = 2 * 1024 * 1024;
+
 // How long an answer may be kept: from Cache-Control's max-age (less Age), else Expires,
-// else a day. Nothing when the answer must not be stored (no-store).
+// else a day; never past kLongestTileLifetime from now. Nothing when the answer must not
+// be stored (no-store).
 std::optional<SystemTime> expiryOf(const FetchResult& answer, SystemTime now);
+
+class TileDiskIndex;
 
 // Tiles of one template under <root>/<hash of the template>/<z>/<x>/<y><extension>, each
 // with a small ".meta" file beside it. Any thread: each write lands whole (a temporary
 // file renamed), so readers see the old tile or the new one.
+//
+// The folder holds at most `limitBytes` (tiles and their facts): a write past it removes
+// the least recently used tiles first. A tile's file time is its last use, so the order
+// survives a restart; the folder is measured at the first read or write after no cache of
+// it was alive in this process. Copies share that measure.
 class TileDiskCache {
   public:
-    TileDiskCache(std::filesystem::path root, const std::string& urlTemplate);
+    TileDiskCache(std::filesystem::path root, const std::string& urlTemplate,
+                  std::uint64_t limitBytes = kDefaultTileCacheBytes);
     const std::filesystem::path& directory() const { return directory_; }
 
+    // A tile read is a use.
     std::optional<CachedTile> read(const TileKey& key) const;
     void write(const TileKey& key, const CachedTile& tile) const;
     // A revalidated tile: only its caching facts change.
@@ -48,9 +66,11 @@ class TileDiskCache {
 
   private:
     std::filesystem::path fileOf(const TileKey& key) const;
+    static void writeMetaFile(const std::filesystem::path& file, const CachedTile& tile);
 
     std::filesystem::path directory_;
     std::string extension_;
+    std::shared_ptr<TileDiskIndex> index_;
 };
 
 // What a worker needs to load one tile.

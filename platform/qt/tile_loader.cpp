@@ -26,7 +26,10 @@ TileLoader::TileLoader(TileSource source, std::shared_ptr<TileMemoryCache> memor
                        BlockingFetcher* fetcher)
     : source_(std::move(source)),
       memory_(std::move(memory)),
-      fetcher_(fetcher != nullptr ? fetcher : env().fetcher) {}
+      fetcher_(fetcher != nullptr ? fetcher : env().fetcher) {
+    if (!source_.cacheDirectory.empty() && source_.cacheLimitBytes > 0)
+        disk_.emplace(source_.cacheDirectory, source_.urlTemplate, source_.cacheLimitBytes);
+}
 
 TileLoader::~TileLoader() = default;
 
@@ -56,9 +59,7 @@ void TileLoader::startMore() {
             return;
         if (running_.contains(key))
             continue;
-        TileRequest request{key, tileURL(source_.urlTemplate, key), source_.userAgent, {}};
-        if (!source_.cacheDirectory.empty())
-            request.disk.emplace(source_.cacheDirectory, source_.urlTemplate);
+        TileRequest request{key, tileURL(source_.urlTemplate, key), source_.userAgent, disk_};
         // The body works on its own copies; the result comes back only while this loader
         // (its scope) lives and still wants the tile.
         running_[key] = scope_.startWorker(

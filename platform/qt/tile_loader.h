@@ -5,10 +5,12 @@
 
 #include <QImage>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@ struct TileSource {
     std::string attribution;               // drawn on the map while it shows tiles
     std::filesystem::path cacheDirectory;  // empty: no disk cache
     std::string userAgent = "Tracker/1.0 (tracker client)";
+    std::uint64_t cacheLimitBytes = kDefaultTileCacheBytes;  // 0: no disk cache
 };
 
 // Main thread. The Qt runtime sets it from its options; without one maps show no tiles.
@@ -65,6 +68,7 @@ class TileLoader {
 
     TileSource source_;
     std::shared_ptr<TileMemoryCache> memory_;
+    std::optional<TileDiskCache> disk_;  // shared by every load, so they share its measure
     BlockingFetcher* fetcher_;
     std::vector<TileKey> wanted_;
     std::map<TileKey, WorkerId> running_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -167,6 +168,31 @@ TEST(BrandOptionsRuntimeTest, OnlyTheQtProgramTakesAWebPushGateway) {
     }
     EXPECT_TRUE(std::holds_alternative<std::string>(
         parse(ProgramRuntime::Headless, {"--push-url", "http://127.0.0.1:8080/"})));
+}
+
+TEST(BrandOptionsRuntimeTest, TheQtProgramTakesTheTileCacheSizeInMegabytes) {
+    EXPECT_EQ(std::get<BrandOptions>(parse(ProgramRuntime::Qt, {})).tileCacheMegabytes, 256u);
+    const std::pair<const char*, std::optional<std::uint64_t>> values[] = {
+        {"64", 64},           {"0", 0},
+        {"1048576", 1048576}, {"1048577", std::nullopt},
+        {"-1", std::nullopt}, {"12MB", std::nullopt},
+        {"", std::nullopt},   {"99999999999999999999999", std::nullopt},
+    };
+    for (const auto& [text, megabytes] : values) {
+        SCOPED_TRACE(text);
+        auto parsed = parse(ProgramRuntime::Qt, {"--tile-cache-mb", text});
+        ASSERT_EQ(std::holds_alternative<BrandOptions>(parsed), megabytes.has_value());
+        if (megabytes) {
+            EXPECT_EQ(std::get<BrandOptions>(parsed).tileCacheMegabytes, *megabytes);
+        }
+    }
+    EXPECT_TRUE(std::holds_alternative<std::string>(
+        parse(ProgramRuntime::Headless, {"--tile-cache-mb", "64"})));
+    const std::string help = brandUsage("wendle", wendleBrand(), ProgramRuntime::Qt);
+    EXPECT_NE(help.find("--tile-cache-mb N"), std::string::npos) << help;
+    EXPECT_NE(help.find("(default: 256)"), std::string::npos) << help;
+    EXPECT_EQ(brandUsage("wendle", wendleBrand(), ProgramRuntime::Headless).find("tile-cache"),
+              std::string::npos);
 }
 
 TEST(BrandOptionsRuntimeTest, TheQtProgramTakesAWebTileTemplateAndItsCredit) {

@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
+#include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -17,6 +20,7 @@
 #include "platform/qt/qt_run_loop.h"
 #include "platform/qt/thread_pool_workers.h"
 #include "platform/qt/tile_cache.h"
+#include "platform/qt/tile_geometry.h"
 #include "platform/qt/tile_loader.h"
 #include "tests/qt/event_loop.h"
 
@@ -89,6 +93,98 @@ TEST(QtMapTileMath, ARegionFitsWholeAndShowsItsCentre) {
     EXPECT_NEAR(fitRegion({{0, 0}, {180, 360}}, size).zoom, std::log2(320.0 / 256), 1e-9);
 }
 
+// Whatever a region holds, the camera that fits it lies in the world at a zoom in range.
+TEST(QtMapTileMath, AnyRegionFitsACameraInTheWorld) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const CoordinateRegion regions[] = {
+        {{48.1, 377487179.785749}, {0.2, 0.2}},
+        {{91, -180.5}, {0.2, 0.2}},
+        {{nan, inf}, {nan, nan}},
+        {{-inf, -inf}, {inf, -inf}},
+        {{1e308, -1e308}, {1e-308, 1e308}},
+        {{0, 0}, {0, 0}},
+    };
+    const double sizes[][2] = {{320, 524}, {0, 0}, {-5, nan}, {inf, 1e308}, {1e-300, 2}};
+    for (const auto& region : regions) {
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(testing::Message()
+                         << region.center.latitude << "," << region.center.longitude << " in "
+                         << size[0] << "x" << size[1]);
+            const WorldCamera camera = fitRegionCamera(region, size[0], size[1]);
+            EXPECT_GE(camera.x, 0.0);
+            EXPECT_LE(camera.x, 1.0);
+            EXPECT_GE(camera.y, 0.0);
+            EXPECT_LE(camera.y, 1.0);
+            EXPECT_GE(camera.zoom, 0.0);
+            EXPECT_LE(camera.zoom, kMaxCameraZoom);
+        }
+    }
+    // A longitude whole turns away shows the same place.
+    const WorldCamera turned = fitRegionCamera({{48.1, 11.5 + 360 * 3}, {0.2, 0.2}}, 320, 524);
+    const WorldCamera plain = fitRegionCamera({{48.1, 11.5}, {0.2, 0.2}}, 320, 524);
+    EXPECT_NEAR(turned.x, plain.x, 1e-12);
+    EXPECT_EQ(turned.zoom, plain.zoom);
+}
+
+// A tile range holds at most the tiles its size can show, its columns wrap into the world
+// and its rows stay in it, whatever the camera and the size.
+TEST(QtMapTileMath, TileRangesHoldOnlyWhatTheSizeCanShow) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const WorldCamera cameras[] = {
+        {0.5, 0.5, 0},         {0.03, 0.33, 14.4},  {1048576.0, 0.5, 21}, {-3e9, 7, 19},
+        {nan, nan, nan},       {inf, -inf, inf},    {0.999999, 0.0, 100}, {0.5, 0.5, -50},
+        {1e308, 1e308, 1e308}, {-1e-300, 1, 20.49},
+    };
+    const double sizes[][2] = {{320, 524}, {1, 1}, {0, 524}, {7680, 4320}, {1e9, 1e9}, {nan, inf}};
+    for (const auto& camera : cameras) {
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(testing::Message() << camera.x << "," << camera.y << " z" << camera.zoom
+                                            << " in " << size[0] << "x" << size[1]);
+            const TileRange range = visibleTileRange(camera, size[0], size[1]);
+            ASSERT_GE(range.z, 0);
+            ASSERT_LE(range.z, kMaxZoom);
+            ASSERT_TRUE(std::isfinite(range.originX) && std::isfinite(range.originY));
+            const std::int64_t n = std::int64_t{1} << range.z;
+            const double width = std::isnan(size[0]) ? 0 : std::clamp(size[0], 0.0, kMaxViewSide);
+            const double height = std::isnan(size[1]) ? 0 : std::clamp(size[1], 0.0, kMaxViewSide);
+            const auto most = [&](double side) {
+                return static_cast<std::int64_t>(std::ceil(side / range.tile)) + 1;
+            };
+            if (width == 0 || height == 0) {
+                EXPECT_EQ(range.count(), 0);
+                continue;
+            }
+            EXPECT_LE(range.right - range.left + 1, most(width));
+            EXPECT_LE(range.bottom - range.top + 1, std::min(n, most(height)));
+            EXPECT_GE(range.top, 0);
+            EXPECT_LE(range.bottom, n - 1);
+            for (std::int64_t column : {range.left, range.right}) {
+                EXPECT_GE(range.wrappedColumn(column), 0);
+                EXPECT_LT(range.wrappedColumn(column), n);
+            }
+        }
+    }
+}
+
+// The whole world across a phone: one tile 320 pixels wide, and the column after it again,
+// the world wrapping.
+TEST(QtMapTileMath, TheWholeWorldOnAPhone) {
+    const WorldCamera camera = fitRegionCamera({{0, 0}, {180, 360}}, 320, 460);
+    const TileRange range = visibleTileRange(camera, 320, 460);
+    EXPECT_EQ(range.z, 0);
+    EXPECT_DOUBLE_EQ(range.tile, 320);
+    EXPECT_DOUBLE_EQ(range.originX, 0);
+    EXPECT_DOUBLE_EQ(range.originY, 70);
+    EXPECT_EQ(range.left, 0);
+    EXPECT_EQ(range.right, 1);
+    EXPECT_EQ(range.top, 0);
+    EXPECT_EQ(range.bottom, 0);
+    EXPECT_EQ(range.wrappedColumn(1), 0);
+    EXPECT_EQ(range.wrappedColumn(-3), 0);
+}
+
 TEST(QtMapTileMath, URLsAndTemplates) {
     EXPECT_EQ(tileURL(kOpenStreetMapTemplate, {5, 17, 11}),
               "https://tile.openstreetmap.org/5/17/11.png");
@@ -121,6 +217,13 @@ TEST(QtMapTileExpiry, FollowsTheCacheHeaders) {
         {{{"expires", "0"}}, now},
         {{{"expires", "Wed, 15 Foo 2023 00:00:00 GMT"}}, now},
         {{}, now + hours(24)},
+        // Far futures are kept a year at most, and overflow nothing on the way.
+        {{{"cache-control", "max-age=9223372036854775807"}}, now + kLongestTileLifetime},
+        {{{"cache-control", "max-age=9223372036854775807"}, {"age", "-9223372036854775808"}},
+         now + kLongestTileLifetime},
+        {{{"cache-control", "max-age=600"}, {"age", "9223372036854775807"}}, now},
+        {{{"cache-control", "max-age=-9223372036854775808"}, {"age", "1"}}, now},
+        {{{"expires", "Fri, 31 Dec 9999 23:59:59 GMT"}}, now + kLongestTileLifetime},
     };
     for (const auto& c : cases) {
         FetchResult answer;
@@ -187,6 +290,7 @@ TEST_F(QtMapTileCache, AFreshTileComesFromDiskWithoutAFetch) {
     ASSERT_EQ(fetcher.requests.size(), 1u);
     EXPECT_EQ(fetcher.header(0, "User-Agent"), "Wendle/1.0 (tracker client)");
     EXPECT_EQ(fetcher.requests[0].url, "http://127.0.0.1:9/tiles/3/4/5.png");
+    EXPECT_EQ(fetcher.requests[0].maxBodyBytes, kMostTileBytes);
     EXPECT_TRUE(std::filesystem::exists(disk.directory() / "3" / "4" / "5.png"));
 
     const LoadedTile again = load(now + seconds(3599));
@@ -243,6 +347,81 @@ TEST_F(QtMapTileCache, FailuresKeepTheOldPictureAndStoreNothingUnfit) {
     fetcher.answer = answer(200, pngOf(Qt::red), {{"cache-control", "no-store"}});
     EXPECT_FALSE(load(now).image.isNull());
     EXPECT_FALSE(disk.read({3, 0, 0}).has_value());
+}
+
+// A far expiry written to disk by an older version reads back without overflowing.
+TEST_F(QtMapTileCache, AFarExpiryOnDiskReadsAsFresh) {
+    disk.write({3, 4, 5}, {pngOf(Qt::red), now, "", ""});
+    std::ofstream(disk.directory() / "3" / "4" / "5.png.meta") << "expires 99999999999999999\n";
+    const auto tile = disk.read({3, 4, 5});
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->isFresh(now + kLongestTileLifetime * 100));
+    EXPECT_FALSE(load(now).fetched);
+}
+
+// The disk cache's limit: tiles of 1000 bytes and a few of facts, three of them fit.
+class QtMapTileDiskLimit : public ::testing::Test {
+  protected:
+    static constexpr std::uint64_t kLimit = 3 * 1100;
+    const SystemTime now = SystemTime(seconds(1'700'000'000));
+
+    TileDiskCache cache(std::uint64_t limit = kLimit) {
+        return TileDiskCache(directory.path().toStdString(), kTemplate, limit);
+    }
+    static void store(const TileDiskCache& disk, int x) {
+        disk.write({5, x, 0}, {std::string(1000, static_cast<char>('a' + x)),
+                               SystemTime(seconds(1'700'000'000)), "", ""});
+    }
+    // Which of tiles 0..7 are on disk.
+    std::set<int> kept(const TileDiskCache& disk) const {
+        std::set<int> found;
+        for (int x = 0; x < 8; ++x)
+            if (std::filesystem::exists(disk.directory() / "5" / std::to_string(x) / "0.png"))
+                found.insert(x);
+        return found;
+    }
+
+    QTemporaryDir directory;
+};
+
+TEST_F(QtMapTileDiskLimit, TheLeastRecentlyUsedTilesGoFirst) {
+    const TileDiskCache disk = cache();
+    for (int x : {0, 1, 2})
+        store(disk, x);
+    EXPECT_EQ(kept(disk), (std::set<int>{0, 1, 2}));
+    ASSERT_TRUE(disk.read({5, 0, 0}));  // 0 used after 1 and 2
+    store(disk, 3);
+    EXPECT_EQ(kept(disk), (std::set<int>{0, 2, 3}));
+    ASSERT_TRUE(disk.read({5, 2, 0}));
+    store(disk, 4);
+    EXPECT_EQ(kept(disk), (std::set<int>{2, 3, 4}));
+    EXPECT_FALSE(std::filesystem::exists(disk.directory() / "5" / "0" / "0.png.meta"))
+        << "a tile's facts go with it";
+    // Rewriting a tile is a use, and does not count it twice.
+    store(disk, 2);
+    store(disk, 5);
+    EXPECT_EQ(kept(disk), (std::set<int>{2, 4, 5}));
+}
+
+TEST_F(QtMapTileDiskLimit, TheLimitAndTheOrderOfUseHoldAcrossARestart) {
+    {
+        const TileDiskCache disk = cache(100 * kLimit);
+        for (int x : {0, 1, 2, 3, 4})
+            store(disk, x);
+        ASSERT_TRUE(disk.read({5, 1, 0}));
+        ASSERT_TRUE(disk.read({5, 0, 0}));
+    }
+    // Started again with a smaller limit: measured at its first use, the tiles used last
+    // are the ones that stay.
+    const TileDiskCache disk = cache(2 * 1100);
+    ASSERT_TRUE(disk.read({5, 1, 0}));
+    EXPECT_EQ(kept(disk), (std::set<int>{0, 1}));
+    store(disk, 6);
+    EXPECT_EQ(kept(disk), (std::set<int>{1, 6}));
+    // Leftovers of a write cut short are not tiles.
+    std::ofstream(disk.directory() / "5" / "6" / "0.png.part1-2") << std::string(5000, 'x');
+    store(disk, 7);
+    EXPECT_EQ(kept(disk), (std::set<int>{6, 7}));
 }
 
 TEST(QtMapTileMemory, TheLeastRecentlyUsedTileGoesFirst) {

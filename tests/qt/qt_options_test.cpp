@@ -30,18 +30,20 @@ TEST(QtProgramSettingsTest, DefaultsAreTheBrandsOwn) {
     EXPECT_FALSE(settings.runtime.tablet);
     EXPECT_FALSE(settings.landscape);
     EXPECT_TRUE(settings.script.empty());
+    EXPECT_EQ(settings.runtime.tileCacheBytes, 256u * 1024 * 1024);
 }
 
 TEST(QtProgramSettingsTest, CommandLineReachesTheRuntime) {
-    const auto settings =
-        settingsFor({"--service-url", "http://127.0.0.1:8000/", "--data-dir", "/tmp/w",
-                     "--log-file", "/tmp/l", "--tablet", "--landscape", "--script", "s.txt"});
+    const auto settings = settingsFor({"--service-url", "http://127.0.0.1:8000/", "--data-dir",
+                                       "/tmp/w", "--log-file", "/tmp/l", "--tablet", "--landscape",
+                                       "--script", "s.txt", "--tile-cache-mb", "64"});
     EXPECT_EQ(settings.runtime.serviceURL, "http://127.0.0.1:8000/");
     EXPECT_EQ(settings.runtime.dataDirectory, "/tmp/w");
     EXPECT_EQ(settings.runtime.logFile, "/tmp/l");
     EXPECT_TRUE(settings.runtime.tablet);
     EXPECT_TRUE(settings.landscape);
     EXPECT_EQ(settings.script, "s.txt");
+    EXPECT_EQ(settings.runtime.tileCacheBytes, 64u * 1024 * 1024);
 }
 
 }  // namespace
