@@ -122,6 +122,22 @@ TEST_F(Overlays, AProgressOverlayBlocksTheWindowButANoticeDoesNot) {
     EXPECT_EQ(taps, 1);
 }
 
+TEST_F(Overlays, AnOverlayOverAScreenBelowTheBarLeavesTheBackButtonWithinReach) {
+    int taps = 0;
+    top->setExtendsUnderTopBar(false);
+    auto button = addTo<Button>(screen(), {0, 0, 320, 100});
+    button->setAction([&] { ++taps; });
+
+    auto hud = ProgressHUD::showHUDAddedTo(screen(), false);
+    hud->setMode(ProgressHUDMode::Text);
+    hud->setLabelText("Sending..");
+    tap(*button);
+    EXPECT_EQ(taps, 0);
+    tapButton("Menu");
+    runtime.advance(0);
+    EXPECT_EQ(navigation->topViewController(), first.get());
+}
+
 TEST_F(Overlays, DetailsBreakAtCarriageReturnsAsAtLineFeeds) {
     auto hud = ProgressHUD::showHUDAddedTo(window(), false);
     hud->setMode(ProgressHUDMode::Text);

@@ -1,6 +1,7 @@
 // A user's journeys through the live stream in the real app against the demo service: the
-// default device over sockets, the only device over HTTP, the device choice, and what the
-// stream screen makes of each fault of the frame stream.
+// default device over sockets, the only device over HTTP, the device choice, what the
+// stream screen makes of each fault of the frame stream, and how its wait ends when the
+// stream server never gets going or stalls.
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -345,6 +346,50 @@ INSTANTIATE_TEST_SUITE_P(EveryStreamFault, StreamFaults, ::testing::ValuesIn(kFa
                              return qt_testing::faultTestName(info.param.fault);
                          });
 
+struct WaitCase {
+    const char* fault;
+    // What shows within 12 s of the stream screen's opening.
+    const char* shown;
+};
+
+class StreamWaits : public StreamJourneys, public ::testing::WithParamInterface<WaitCase> {};
+
+// A stream server that never gets going, or stops in the middle of a frame, does not keep
+// the user waiting: within 12 s the screen says so, and Back leads to a menu that works.
+TEST_P(StreamWaits, EndWithinTwelveSecondsAndTheUserGoesBack) {
+    const WaitCase& c = GetParam();
+    qt_testing::DemoServiceProcess service({"--fault", c.fault});
+    setDefaultDevice(kVan);
+    const auto result = qt_testing::runWendleScript(
+        dir, service,
+        signInAs("demo") + kStreamOverSockets + "wait-for \"" + c.shown + "\" 12\n" +
+            "wait-for \"image mCameraView4: 320x240 noSignal.png\" 5\n"
+            "dump\n" +
+            kLeaveTheStream +
+            "tap \"Settings\"\n"
+            "wait-for \"screen: SettingsViewController\" 10\n"
+            "quit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    const auto dumps = dumpsOf(result.out);
+    ASSERT_EQ(dumps.size(), 1u) << result.out;
+    EXPECT_EQ(panesIn(dumps[0]), kPlaceholders) << dumps[0];
+}
+
+const std::vector<WaitCase> kWaitCases{
+    {"stream-silent", "hud: Connection Error!"},
+    {"stream-close-early", "hud: Connection Error!"},
+    {"stream-http", "hud: Connection Error!"},
+    {"stream-bad-magic", "hud: Connection Error!"},
+    {"stream-length-300000", "hud: Connection Error!"},
+    // Pictures came: the panes tell of the end.
+    {"stream-stall", "image mCameraView1: 320x240 noSignal.png"},
+};
+
+INSTANTIATE_TEST_SUITE_P(NeverGoingOrStalled, StreamWaits, ::testing::ValuesIn(kWaitCases),
+                         [](const ::testing::TestParamInfo<WaitCase>& info) {
+                             return qt_testing::faultTestName(info.param.fault);
+                         });
+
 }  // namespace
 
 namespace {
@@ -366,6 +411,9 @@ TEST(StreamFaultCases, CoverEveryStreamFaultOfTheService) {
     QStringList tried;
     for (const FaultCase& c : kFaultCases)
         tried << c.fault;
+    for (const WaitCase& c : kWaitCases)
+        tried << c.fault;
+    tried.removeDuplicates();
     listed.sort();
     tried.sort();
     EXPECT_EQ(tried.join(' ').toStdString(), listed.join(' ').toStdString()) << text.toStdString();
