@@ -131,4 +131,60 @@ TEST_F(DeviceJourneys, TheRouteButtonDrawsTheRouteOverTilesAndPin) {
         100);
 }
 
+// The van's longitude is wild in every answer: it reads as no position, so the map opens
+// at 0, 0, draws, and the app goes on answering.
+TEST(DeviceFaultJourneys, LocationWildOpensTheMapAtZeroAndTheAppStillAnswers) {
+    QTemporaryDir dir;
+    qt_testing::DemoServiceProcess service({"--fault", "location-wild"});
+    const QString picture = dir.filePath("map.png");
+    const auto result = qt_testing::runWendleScript(
+        dir, service,
+        qt_testing::kSignInAsDemo + kOpenTheList +
+            "tap-row 0\n"
+            "wait-for \"map: 0.000000,0.000000 span 0.2000,0.2000 pins 1\" 2\n"
+            "wait-for \"Serial: WDL7730021A\tSeen\" 2\n"
+            "dump\n"
+            "screenshot " +
+            picture.toStdString() +
+            "\n"
+            "back\n"
+            "wait-for \"screen: DevicesListViewController\" 2\n"
+            "quit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    EXPECT_EQ(result.out.find("377487179"), std::string::npos) << result.out;
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull());
+    // The green pin in the middle of the map.
+    EXPECT_GT(
+        countPixels(image,
+                    [](QColor c) { return c.green() > c.red() + 60 && c.green() > c.blue() + 60; }),
+        20);
+}
+
+// The directions answer is an HTTP 500: the map says so, and once the notice has gone "R"
+// (still enabled: a tap on a disabled item fails the script) asks again and says so again.
+TEST(DeviceFaultJourneys, DirectionsFailSaysNoRouteFoundAndRMayBeTriedAgain) {
+    QTemporaryDir dir;
+    const QString accessLog = dir.filePath("access.log");
+    qt_testing::DemoServiceProcess service(
+        {"--fault", "directions-fail", "--access-log", accessLog});
+    const auto result =
+        qt_testing::runWendleScript(dir, service,
+                                    qt_testing::kSignInAsDemo + kOpenTheList +
+                                        "tap-row 0\n"
+                                        "wait-for \"Serial: WDL7730021A\tSeen\" 30\n"
+                                        "tap \"R\"\n"
+                                        "wait-for \"notice: No route found\" 30\n"
+                                        "dump\n"
+                                        "wait-for-change \"notice: No route found\" 10\n"
+                                        "tap \"R\"\n"
+                                        "wait-for \"notice: No route found\" 30\n"
+                                        "quit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    EXPECT_NE(result.out.find(" route 0\n"), std::string::npos) << result.out;
+    QFile log(accessLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("GET /maps?output=dragdir"), 2) << "both presses asked";
+}
+
 }  // namespace
