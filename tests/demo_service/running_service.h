@@ -73,9 +73,9 @@ class RunningService {
     }
 
     // GET on the HTTP port; `path` starts with "/".
-    httplib::Result get(const std::string& path) {
+    httplib::Result get(const std::string& path, const httplib::Headers& headers = {}) {
         httplib::Client client("127.0.0.1", ports.http);
-        return client.Get(path);
+        return client.Get(path, headers);
     }
     // The body of a GET of a web service request made by the app's own catalogue
     // (a path relative to the base URL); "" when nothing came back.

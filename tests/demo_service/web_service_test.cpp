@@ -158,18 +158,24 @@ TEST_F(WebServiceTest, AlertsCarryEveryFieldTheAppReads) {
 }
 
 TEST_F(WebServiceTest, NewAlertsArePushedToTheTokensTheAccountSent) {
-    auto token = service.get("/push/register");
-    ASSERT_TRUE(token);
-    service.ask(endpoints::listAlerts({"demo", "demo", token->body}));
+    auto registered = service.get("/push/register");
+    ASSERT_TRUE(registered);
+    // The token, then the poll secret, a line each.
+    const std::string token = registered->body.substr(0, registered->body.find('\n'));
+    const std::string secret = registered->body.substr(token.size() + 1, 64);
+    ASSERT_EQ(secret.size(), 64u) << registered->body;
+    service.ask(endpoints::listAlerts({"demo", "demo", token}));
     std::size_t before = records(service.ask(endpoints::listAlerts(kDemo)), "alert").size();
 
     service.clock.advance(WorldTiming{}.alertInterval);
     auto alerts = records(service.ask(endpoints::listAlerts(kDemo)), "alert");
     ASSERT_EQ(alerts.size(), before + 1);
 
-    auto payload = service.get("/push/poll?token=" + token->body + "&wait=5");
+    auto payload =
+        service.get("/push/poll?token=" + token + "&wait=5", {{"X-Push-Secret", secret}});
     ASSERT_TRUE(payload);
     ASSERT_EQ(payload->status, 200);
+    EXPECT_EQ(service.accessLog().find(secret), std::string::npos) << "the secret is never logged";
     std::string message = nlohmann::json::parse(payload->body)["aps"]["alert"];
     EXPECT_NE(message.find(alerts.front().at("device_title")), std::string::npos) << message;
     EXPECT_NE(message.find(alerts.front().at("alert_types_title")), std::string::npos) << message;
