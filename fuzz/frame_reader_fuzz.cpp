@@ -2,15 +2,27 @@
 // The first byte gives how many piece sizes follow (1 to 16), those bytes give the sizes
 // in turn (a size byte of 0 first gives up on a partial prefix, as the reader does after its
 // attempts run out), and the rest is the stream. Every complete frame is parsed; its
-// pictures must lie inside the payload, and the counters must add up.
+// pictures must lie inside the payload, and the counters must add up. Each frame then goes
+// on as the socket stream takes it: its pictures decoded by a SlotDecoder at a pane's size
+// and offered to the camera slots, which must stay in step with the decoder.
+//
+// Real frames run to 300,000 bytes: LLVMFuzzerInitialize raises libFuzzer's -max_len to
+// that unless the command line sets it.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string_view>
+#include <vector>
 
+#include "platform/environment.h"
+#include "platform/headless/virtual_run_loop.h"
+#include "streaming/camera_slots.h"
 #include "streaming/frame_assembler.h"
+#include "streaming/frame_pictures.h"
+#include "streaming/shown_sizes.h"
 
 namespace {
 
@@ -52,7 +64,42 @@ void checkFrame(const CompletedFrame& frame) {
         check(parsed.pictureCount == 0 && parsed.missing == kCameraCount);
 }
 
+// The slots take the frame's pictures as the socket stream hands them over; the decoder and
+// the slots must agree on every camera's last length afterwards.
+void offerToSlots(const CompletedFrame& frame, SlotDecoder& decoder, StreamStatistics& statistics) {
+    const std::int64_t before = statistics.frames_successful;
+    const FramePictures pictures = decodeFramePictures(frame, decoder, shownSizes());
+    const int accepted = offerFramePictures(pictures, cameraSlots(), statistics);
+    check(accepted >= 0 && accepted <= frame.parsed.pictureCount);
+    check(statistics.frames_successful - before == accepted);
+    for (int camera = 0; camera < kCameraCount; ++camera)
+        check(decoder.lastImageLength(camera) == cameraSlots().lastImageLength(camera));
+}
+
+// The main thread's world of the slots: a run loop for their clock.
+platform::headless::VirtualRunLoop runLoop;
+platform::Environment environment;
+
 }  // namespace
+
+// A whole frame must fit in an input: the default of 4096 bytes holds none with a picture.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    environment.runLoop = &runLoop;
+    platform::setEnvironment(&environment);
+    // Panes of two shapes, so pictures decode reduced too.
+    shownSizes().set(0, {160, 120});
+    shownSizes().set(1, {40, 200});
+    for (int i = 1; i < *argc; ++i)
+        if (std::string_view((*argv)[i]).starts_with("-max_len="))
+            return 0;
+    static char maxLen[] = "-max_len=300000";
+    static std::vector<char*> arguments((*argv), (*argv) + *argc);
+    arguments.push_back(maxLen);
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size() - 1);
+    *argv = arguments.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
@@ -65,6 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // nothing of the last input behind.
     static FrameAssembler assembler;
     assembler.reset();
+    // A session starts from reset slots and a decoder of its own.
+    cameraSlots().initStreamingVars();
+    SlotDecoder decoder;
+    StreamStatistics statistics;
     const std::int64_t readBefore = assembler.bytesRead();
     const std::int64_t errorBefore = assembler.bytesError();
     std::int64_t fed = 0;
@@ -87,8 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 assembler.checkPrefix();
         } else {
             assembler.payloadRead(n);
-            if (assembler.isComplete())
-                checkFrame(assembler.finishFrame());
+            if (assembler.isComplete()) {
+                const CompletedFrame frame = assembler.finishFrame();
+                checkFrame(frame);
+                offerToSlots(frame, decoder, statistics);
+            }
         }
         const std::int64_t read = assembler.bytesRead() - readBefore;
         const std::int64_t error = assembler.bytesError() - errorBefore;

@@ -5,6 +5,10 @@
 # Usage: tools/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
 #   SECONDS_PER_TARGET defaults to 30; without TARGETs every fuzz/*_fuzz.cpp is run.
 #   FUZZ_BUILD_DIR overrides the build directory (default: build-fuzz in the source tree).
+#
+# Input sizes: libFuzzer guesses -max_len from the seeds (4096 bytes at least). A target that
+# needs longer inputs raises it in its LLVMFuzzerInitialize unless its command line sets one
+# (frame_reader_fuzz: 300000, a whole frame).
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
