@@ -89,8 +89,8 @@ TEST_F(QtBlockingFetcherTest, StatusesRedirectsAndFailures) {
     server.route("/moved", {.behaviour = Behaviour::Redirect, .location = server.url("/target")});
     server.route("/target", {.body = "arrived"});
     server.route("/dropped", {.behaviour = Behaviour::CloseWithoutAnswer});
-    const std::string refused =
-        "http://127.0.0.1:" + std::to_string(qt_testing::unusedLoopbackPort()) + "/x";
+    const qt_testing::RefusingPort refusing;
+    const std::string refused = refusing.url("/x");
 
     struct Case {
         std::string url;
@@ -121,6 +121,27 @@ TEST_F(QtBlockingFetcherTest, StatusesRedirectsAndFailures) {
             EXPECT_EQ(result.body, c.body);
         }
     }
+}
+
+// An answer over TLS never leads to a request in the clear; other redirects are followed.
+TEST_F(QtBlockingFetcherTest, RedirectsNeverGoToALessSafeScheme) {
+    qt_testing::RedirectServers servers;
+    const auto cases = servers.cases();
+    for (const auto& c : cases)
+        startFetch(c.name, {.url = c.url});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FetchResult& result = waitFor(c.name);
+        if (c.body) {
+            EXPECT_FALSE(result.error);
+            EXPECT_EQ(result.statusCode, 200);
+            EXPECT_EQ(result.body, c.body->toStdString());
+        } else {
+            EXPECT_TRUE(result.error);
+            EXPECT_TRUE(result.body.empty());
+        }
+    }
+    EXPECT_EQ(servers.plainTargetRequests(), 1u) << "only the plain redirect's";
 }
 
 TEST_F(QtBlockingFetcherTest, ServerThatNeverAnswersTimesOutAtTheLimit) {

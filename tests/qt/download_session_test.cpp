@@ -193,8 +193,8 @@ TEST_F(QtDownloadSessionTest, ABodyCutOffWithoutRangesFailsAndStoresNothing) {
 }
 
 TEST_F(QtDownloadSessionTest, FailuresAndACancelCompleteWithTheirErrors) {
-    const auto refused = session->startDownload(
-        "http://127.0.0.1:" + std::to_string(qt_testing::unusedLoopbackPort()) + "/a.mp4");
+    const qt_testing::RefusingPort refusing;
+    const auto refused = session->startDownload(refusing.url("/a.mp4"));
     server.route("/silent", {.behaviour = Behaviour::Silent});
     const auto silent = session->startDownload(server.url("/silent"));
     ASSERT_TRUE(qt_testing::runUntil([&] { return delegate.record(refused).completed; }));
@@ -204,6 +204,27 @@ TEST_F(QtDownloadSessionTest, FailuresAndACancelCompleteWithTheirErrors) {
     ASSERT_TRUE(qt_testing::runUntil([&] { return delegate.record(silent).completed; }));
     EXPECT_EQ(delegate.record(silent).errorCode, -999);
     EXPECT_FALSE(delegate.record(silent).file);
+    EXPECT_TRUE(directoryIsEmpty());
+}
+
+// An answer over TLS never leads to a request in the clear; other redirects are followed.
+TEST_F(QtDownloadSessionTest, RedirectsNeverGoToALessSafeScheme) {
+    qt_testing::RedirectServers servers;
+    for (const auto& c : servers.cases()) {
+        SCOPED_TRACE(c.name);
+        const auto id = session->startDownload(c.url);
+        ASSERT_TRUE(qt_testing::runUntil([&] { return delegate.record(id).completed; }));
+        const Record record = delegate.record(id);
+        if (c.body) {
+            EXPECT_FALSE(record.errorCode);
+            EXPECT_EQ(record.status, 200);
+            EXPECT_EQ(record.file, c.body->toStdString());
+        } else {
+            EXPECT_TRUE(record.errorCode);
+            EXPECT_FALSE(record.file);
+        }
+    }
+    EXPECT_EQ(servers.plainTargetRequests(), 1u) << "only the plain redirect's";
     EXPECT_TRUE(directoryIsEmpty());
 }
 

@@ -6,6 +6,10 @@
 #include <QTcpSocket>
 #include <stdexcept>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "tests/qt/self_signed_certificate.h"
 
 namespace qt_testing {
@@ -93,10 +97,74 @@ void LoopbackHttpServer::serve(QTcpSocket* socket) {
     socket->disconnectFromHost();
 }
 
-int unusedLoopbackPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();  // closed again when `probe` goes
+RefusingPort::RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        throw std::runtime_error("cannot hold a loopback port");
+    port_ = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::string RefusingPort::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+namespace {
+
+// The configuration every TLS connection starts from, unless it sets its own.
+void setDefaultCaCertificates(const QList<QSslCertificate>& certificates) {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates(certificates);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+}  // namespace
+
+TrustedSelfSignedCertificate::TrustedSelfSignedCertificate() {
+    setDefaultCaCertificates(QSslConfiguration::defaultConfiguration().caCertificates()
+                             << QSslCertificate(kSelfSignedCertificate));
+}
+
+TrustedSelfSignedCertificate::~TrustedSelfSignedCertificate() {
+    QList<QSslCertificate> certificates =
+        QSslConfiguration::defaultConfiguration().caCertificates();
+    certificates.removeAll(QSslCertificate(kSelfSignedCertificate));
+    setDefaultCaCertificates(certificates);
+}
+
+RedirectServers::RedirectServers() {
+    for (LoopbackHttpServer* server : {&plain_, &tls_}) {
+        server->route("/to-plain", {.behaviour = LoopbackHttpServer::Behaviour::Redirect,
+                                    .location = plain_.url("/target")});
+        server->route("/to-secure", {.behaviour = LoopbackHttpServer::Behaviour::Redirect,
+                                     .location = tls_.url("/target")});
+    }
+    plain_.route("/target", {.body = "over http"});
+    tls_.route("/target", {.body = "over https"});
+}
+
+std::vector<RedirectServers::Case> RedirectServers::cases() const {
+    return {
+        {"http to http", plain_.url("/to-plain"), "over http"},
+        {"http to https", plain_.url("/to-secure"), "over https"},
+        {"https to https", tls_.url("/to-secure"), "over https"},
+        {"https to http", tls_.url("/to-plain"), std::nullopt},
+    };
+}
+
+std::size_t RedirectServers::plainTargetRequests() const {
+    std::size_t count = 0;
+    for (const QByteArray& head : plain_.requestHeads())
+        count += head.startsWith("GET /target ") ? 1 : 0;
+    return count;
 }
 
 }  // namespace qt_testing

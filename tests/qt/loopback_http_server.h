@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,53 @@ class LoopbackHttpServer {
     std::vector<QByteArray> requestHeads_;
 };
 
-// A loopback port nobody listens on.
-int unusedLoopbackPort();
+// A loopback port that refuses connections for as long as this lives: bound, never
+// listening, so no other test can take it meanwhile.
+class RefusingPort {
+  public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int port() const { return port_; }
+    // "http://127.0.0.1:<port>" followed by `path`.
+    std::string url(const std::string& path) const;
+
+  private:
+    int fd_;
+    int port_ = 0;
+};
+
+// Makes Qt's TLS connections trust the self-signed certificate of a SelfSignedTls server
+// for as long as this lives, for tests that need its answers.
+class TrustedSelfSignedCertificate {
+  public:
+    TrustedSelfSignedCertificate();
+    ~TrustedSelfSignedCertificate();
+    TrustedSelfSignedCertificate(const TrustedSelfSignedCertificate&) = delete;
+    TrustedSelfSignedCertificate& operator=(const TrustedSelfSignedCertificate&) = delete;
+};
+
+// A plain and a TLS server whose "/to-plain" and "/to-secure" redirect to the "/target" of
+// the one or the other, for every transport's redirect rule: never to a less safe scheme.
+class RedirectServers {
+  public:
+    struct Case {
+        const char* name;
+        std::string url;
+        std::optional<QByteArray> body;  // the target's answer; none when refused
+    };
+    RedirectServers();
+    // Each way between the schemes, with what a transport that follows redirects safely
+    // gets.
+    std::vector<Case> cases() const;
+    // How many requests reached the plain server's target.
+    std::size_t plainTargetRequests() const;
+
+  private:
+    TrustedSelfSignedCertificate trusted_;
+    LoopbackHttpServer plain_;
+    LoopbackHttpServer tls_{LoopbackHttpServer::Transport::SelfSignedTls};
+};
 
 }  // namespace qt_testing

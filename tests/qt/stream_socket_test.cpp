@@ -241,11 +241,14 @@ TEST_F(QtStreamSocketTest, FailedConnects) {
         SCOPED_TRACE(c.name);
         transcript.reset();
         std::optional<Listener> full;
+        std::optional<qt_testing::RefusingPort> refusing;
         if (c.listening) {
             full.emplace(0);
             full->fillBacklog();
+        } else {
+            refusing.emplace();
         }
-        const int port = c.listening ? full->port() : qt_testing::unusedLoopbackPort();
+        const int port = c.listening ? full->port() : refusing->port();
         startReader(port, "request", 1, 0.3);
         const auto& lines = waitForTranscript();
         ASSERT_TRUE(lines);

@@ -115,16 +115,15 @@ TEST_F(QtConnectionTest, ResponseTellsFinalURLAndLength) {
 }
 
 TEST_F(QtConnectionTest, FailsWhenNothingListens) {
-    auto connection =
-        start("http://127.0.0.1:" + std::to_string(qt_testing::unusedLoopbackPort()) + "/");
+    const qt_testing::RefusingPort refusing;
+    auto connection = start(refusing.url("/"));
     runToEnd();
     EXPECT_EQ(recorder.events, std::vector<std::string>{"failure -1004"});
 }
 
 TEST_F(QtConnectionTest, AFailureNeverShowsThePassword) {
-    const std::string base =
-        "http://127.0.0.1:" + std::to_string(qt_testing::unusedLoopbackPort()) +
-        "/verifyUsername.php?username=demo&password=";
+    const qt_testing::RefusingPort refusing;
+    const std::string base = refusing.url("/verifyUsername.php?username=demo&password=");
     auto connection = start(base + "s3cret&token=");
     runToEnd();
     ASSERT_EQ(recorder.events, std::vector<std::string>{"failure -1004"});
@@ -152,6 +151,26 @@ TEST_F(QtConnectionTest, HttpsRefusesAnUntrustedCertificate) {
     auto connection = start(tls.url("/ok"));
     runToEnd();
     EXPECT_EQ(recorder.events, std::vector<std::string>{"failure -1200"});
+}
+
+// An answer over TLS never leads to a request in the clear; other redirects are followed.
+TEST_F(QtConnectionTest, RedirectsNeverGoToALessSafeScheme) {
+    qt_testing::RedirectServers servers;
+    for (const auto& c : servers.cases()) {
+        SCOPED_TRACE(c.name);
+        Recorder events;
+        auto connection = network.start({c.url, 60}, events);
+        ASSERT_TRUE(qt_testing::runUntil([&] { return events.ended; }));
+        if (c.body) {
+            EXPECT_EQ(events.events,
+                      (std::vector<std::string>{"response 200", "data " + c.body->toStdString(),
+                                                "finish"}));
+        } else {
+            ASSERT_EQ(events.events.size(), 1u);
+            EXPECT_EQ(events.events[0].rfind("failure ", 0), 0u) << events.events[0];
+        }
+    }
+    EXPECT_EQ(servers.plainTargetRequests(), 1u) << "only the plain redirect's";
 }
 
 TEST_F(QtConnectionTest, CancelledConnectionSendsNoMoreEvents) {
