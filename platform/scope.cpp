@@ -67,14 +67,31 @@ std::shared_ptr<Timer> Scope::scheduledTimer(double interval, bool repeats,
     return timer;
 }
 
-WorkerId Scope::startWorker(WorkerBody body) {
-    PLATFORM_ASSERT_MAIN_THREAD();
-    // Held by this scope alone, a job has ended and has no result waiting on the run loop.
-    std::erase_if(state_->workers, [](const auto& entry) { return entry.second.use_count() == 1; });
+namespace {
+
+Workers& runtimeWorkers() {
     Workers* workers = env().workers;
     assert(workers != nullptr && "the runtime provides no workers");
+    return *workers;
+}
+
+}  // namespace
+
+WorkerId Scope::startWorker(WorkerBody body) {
+    PLATFORM_ASSERT_MAIN_THREAD();
+    return keep(runtimeWorkers().start(std::move(body)));
+}
+
+WorkerId Scope::startLongWaitingWorker(WorkerBody body) {
+    PLATFORM_ASSERT_MAIN_THREAD();
+    return keep(runtimeWorkers().startLongWaiting(std::move(body)));
+}
+
+WorkerId Scope::keep(std::shared_ptr<WorkerJob> job) {
+    // Held by this scope alone, a job has ended and has no result waiting on the run loop.
+    std::erase_if(state_->workers, [](const auto& entry) { return entry.second.use_count() == 1; });
     const WorkerId id = state_->nextWorker++;
-    state_->workers.emplace(id, workers->start(std::move(body)));
+    state_->workers.emplace(id, std::move(job));
     return id;
 }
 

@@ -51,6 +51,8 @@ class Scope {
 
     // Runs `body` off the main thread as a worker of this scope (see worker.h).
     WorkerId startWorker(WorkerBody body);
+    // The same for a worker that waits most of its life (Workers::startLongWaiting).
+    WorkerId startLongWaitingWorker(WorkerBody body);
     // Cancels the worker: its pause ends at once, its wake-ups run, and its results that
     // have not run yet never will. Cancelling an ended or unknown worker does nothing.
     void cancelWorker(WorkerId id);
@@ -65,6 +67,7 @@ class Scope {
     void cancelAll();
 
   private:
+    WorkerId keep(std::shared_ptr<WorkerJob> job);
     struct State {
         std::unordered_set<TaskId> performs;
         std::unordered_set<std::shared_ptr<Timer>> timers;

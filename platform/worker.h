@@ -6,7 +6,8 @@
 // job: its state is shared, so a job still unwinding touches nothing of its owner.
 //
 // Each runtime provides the threads (Environment::workers): the headless runtime runs a
-// job in lockstep with the virtual clock, the Qt runtime on a bounded thread pool.
+// job in lockstep with the virtual clock, the Qt runtime on a bounded thread pool, and a
+// job that spends its life waiting (a long poll) on a thread of its own, beside the pool.
 
 #include <atomic>
 #include <cstdint>
@@ -105,6 +106,10 @@ class Workers {
     // Main thread. Runs `body` off the main thread (the headless runtime begins it at the
     // run loop's next turn).
     virtual std::shared_ptr<WorkerJob> start(WorkerBody body) = 0;
+    // Main thread. The same for a job that waits most of its life, e.g. a long poll kept
+    // for the program's life: it never takes a thread of those bounded for the others, so
+    // however long it waits, they never wait for it.
+    virtual std::shared_ptr<WorkerJob> startLongWaiting(WorkerBody body) = 0;
 };
 
 }  // namespace platform

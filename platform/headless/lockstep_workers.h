@@ -21,6 +21,10 @@ class LockstepWorkers : public Workers {
     LockstepWorkers& operator=(const LockstepWorkers&) = delete;
 
     std::shared_ptr<WorkerJob> start(WorkerBody body) override;
+    // Every job has a thread of its own here: a long-waiting one runs like any other.
+    std::shared_ptr<WorkerJob> startLongWaiting(WorkerBody body) override {
+        return start(std::move(body));
+    }
 
     // Cancels every job and runs each to its end, turn by turn, outside the run loop, as
     // the end of the process does. Jobs started later run as usual.

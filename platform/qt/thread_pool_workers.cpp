@@ -1,6 +1,7 @@
 #include "platform/qt/thread_pool_workers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace platform::qt {
@@ -34,6 +35,12 @@ class ThreadPoolWorkers::Job final : public WorkerJob {
     std::condition_variable woken_;
 };
 
+struct ThreadPoolWorkers::LongWait {
+    std::weak_ptr<Job> job;  // held by its thread while it runs
+    std::shared_ptr<std::atomic<bool>> ended;
+    std::thread thread;
+};
+
 ThreadPoolWorkers::ThreadPoolWorkers(RunLoop& mainLoop, std::size_t threadLimit)
     : mainLoop_(mainLoop), threadLimit_(std::max<std::size_t>(1, threadLimit)) {}
 
@@ -49,8 +56,13 @@ ThreadPoolWorkers::~ThreadPoolWorkers() {
     jobQueued_.notify_all();
     for (const auto& job : jobs)
         job->cancel();
+    for (const auto& longWait : longWaits_)
+        if (const auto job = longWait.job.lock())
+            job->cancel();
     for (auto& thread : threads_)
         thread.join();
+    for (auto& longWait : longWaits_)
+        longWait.thread.join();
 }
 
 std::shared_ptr<WorkerJob> ThreadPoolWorkers::start(WorkerBody body) {
@@ -63,6 +75,27 @@ std::shared_ptr<WorkerJob> ThreadPoolWorkers::start(WorkerBody body) {
     else
         jobQueued_.notify_one();
     return job;
+}
+
+std::shared_ptr<WorkerJob> ThreadPoolWorkers::startLongWaiting(WorkerBody body) {
+    joinEndedLongWaits();
+    auto job = std::make_shared<Job>(mainLoop_, std::move(body));
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([job, ended] {
+        job->run();
+        *ended = true;
+    });
+    longWaits_.push_back({job, std::move(ended), std::move(thread)});
+    return job;
+}
+
+void ThreadPoolWorkers::joinEndedLongWaits() {
+    std::erase_if(longWaits_, [](LongWait& longWait) {
+        if (!*longWait.ended)
+            return false;
+        longWait.thread.join();
+        return true;
+    });
 }
 
 void ThreadPoolWorkers::serve() {

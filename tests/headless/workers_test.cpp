@@ -25,11 +25,14 @@ class HeadlessWorkersTest : public ::testing::Test {
     }
 
     // A job that posts `name` and a count every `interval` seconds, `count` times.
-    void startPaced(const std::string& name, double interval, int count) {
-        owner->startWorker([this, name, interval, count](WorkerContext& job) {
+    WorkerBody paced(const std::string& name, double interval, int count) {
+        return [this, name, interval, count](WorkerContext& job) {
             for (int i = 1; i <= count && job.pause(interval); ++i)
                 job.post([this, what = name + std::to_string(i)] { note(what); });
-        });
+        };
+    }
+    void startPaced(const std::string& name, double interval, int count) {
+        owner->startWorker(paced(name, interval, count));
     }
 
     HeadlessRuntime runtime;
@@ -83,23 +86,54 @@ TEST_F(HeadlessWorkersTest, OwnerDestroyedMidPauseEndsTheJobAtTheNextTurn) {
 
 // The owner goes at the very moment of a result: after the job posted it, before it ran.
 TEST_F(HeadlessWorkersTest, ResultInFlightWhenTheOwnerGoesNeverRuns) {
-    startPaced("paused job ", 0.05, 2);
+    // Plain variables: the lockstep keeps the job and this thread apart.
+    int posted = 0;
+    int postedWhenTheOwnerWent = -1;
+    owner->startWorker([this, &posted](WorkerContext& job) {
+        while (job.pause(0.05)) {
+            job.post([this] { note("result"); });
+            ++posted;
+        }
+    });
     runtime.advance(0);  // the job now waits for 0.05, its turn scheduled first
-    runtime.runLoop().schedule(0.05, [this] { owner.reset(); });
+    runtime.runLoop().schedule(0.05, [&] {
+        postedWhenTheOwnerWent = posted;
+        owner.reset();
+    });
     runtime.advance(1);
+    EXPECT_EQ(postedWhenTheOwnerWent, 1) << "a result was on its way";
     EXPECT_TRUE(events.empty());
 }
 
 TEST_F(HeadlessWorkersTest, ResultOfAnEndedJobStillWaitsForItsOwner) {
-    owner->startWorker([this](WorkerContext& job) { job.post([this] { note("ended job"); }); });
+    bool ended = false;
+    bool endedWhenTheOwnerWent = false;
+    owner->startWorker([this, &ended](WorkerContext& job) {
+        job.post([this] { note("ended job"); });
+        ended = true;
+    });
     // Due with the job's first turn but scheduled after it: runs between the job's end and
     // its result, and starts another job of the same owner before dropping the owner.
-    runtime.runLoop().schedule(0, [this] {
+    runtime.runLoop().schedule(0, [&] {
+        endedWhenTheOwnerWent = ended;
         owner->startWorker([](WorkerContext&) {});
         owner.reset();
     });
     runtime.advance(1);
+    EXPECT_TRUE(endedWhenTheOwnerWent) << "the job had ended, its result on its way";
     EXPECT_TRUE(events.empty());
+}
+
+// Here every job has a thread of its own anyway: a long-waiting one keeps the lockstep.
+TEST_F(HeadlessWorkersTest, LongWaitingJobRunsInLockstepLikeAnyOther) {
+    owner->startLongWaitingWorker(paced("long", 0.05, 2));
+    startPaced("short", 0.03, 1);
+    runtime.advance(0.07);
+    EXPECT_EQ(events, (std::vector<std::string>{"short1@0.03", "long1@0.05"}));
+    owner.reset();
+    runtime.advance(1);
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(runtime.workers().activeCount(), 0u);
 }
 
 TEST_F(HeadlessWorkersTest, CancelledJobBlockedInAWaitIsWokenThroughItsWakeUp) {

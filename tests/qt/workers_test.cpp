@@ -1,6 +1,7 @@
 // Workers on the Qt runtime's thread pool, in real time: paced results in order, a job
 // whose owner goes mid-pause, a job blocked in a read woken by its wake-up, the pool's
-// bound, and a shutdown that wakes and joins whatever still runs.
+// bound, long-waiting jobs beside it, and a shutdown that wakes and joins whatever still
+// runs.
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,28 @@ TEST_F(QtWorkersTest, PoolRunsNoMoreJobsAtOnceThanItsBound) {
     EXPECT_EQ(gauge.most, int(kThreadLimit));
 }
 
+// Long polls kept for the program's life must not starve the jobs the bound is for: each
+// long-waiting job has a thread beside the pool, and a cancel still ends it.
+TEST_F(QtWorkersTest, LongWaitingJobsNeverHoldUpThePoolsJobs) {
+    constexpr int kLongJobs = int(ThreadPoolWorkers::kDefaultThreadLimit);
+    std::atomic<int> waiting{0};
+    std::atomic<int> ended{0};
+    for (int i = 0; i < kLongJobs; ++i) {
+        owner->startLongWaitingWorker([&](WorkerContext& job) {
+            ++waiting;
+            job.pause(kHour);
+            ++ended;
+        });
+    }
+    ASSERT_TRUE(qt_testing::runUntil([&] { return waiting == kLongJobs; }));
+    bool pooledJobRan = false;
+    owner->startWorker([&](WorkerContext& job) { job.post([&] { pooledJobRan = true; }); });
+    EXPECT_TRUE(qt_testing::runUntil([&] { return pooledJobRan; }));
+    EXPECT_EQ(ended, 0);
+    owner.reset();
+    EXPECT_TRUE(qt_testing::runUntil([&] { return ended == kLongJobs; }));
+}
+
 TEST_F(QtWorkersTest, ShutdownWakesRunningJobsJoinsThemAndDropsWaitingOnes) {
     SocketPair socket;
     std::atomic<bool> reading{false};
@@ -174,10 +197,15 @@ TEST_F(QtWorkersTest, ShutdownWakesRunningJobsJoinsThemAndDropsWaitingOnes) {
     });
     owner->startWorker(blockingRead(socket.reader, reading, readResult));
     owner->startWorker([&](WorkerContext&) { waitingJobRan = true; });
-    ASSERT_TRUE(qt_testing::runUntil([&] { return pausing && reading; }));
+    SocketPair longSocket;
+    std::atomic<bool> longReading{false};
+    std::atomic<long> longReadResult{-2};
+    owner->startLongWaitingWorker(blockingRead(longSocket.reader, longReading, longReadResult));
+    ASSERT_TRUE(qt_testing::runUntil([&] { return pausing && reading && longReading; }));
     workers.reset();
     EXPECT_FALSE(pauseCompleted);
     EXPECT_EQ(readResult, 0);
+    EXPECT_EQ(longReadResult, 0);
     EXPECT_FALSE(waitingJobRan);
 }
 
