@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include <netdb.h>
 #include <netinet/in.h>
@@ -175,6 +178,46 @@ class PosixSocket final : public StreamSocket {
     bool broken_ = false;
 };
 
+enum class LookupEnd { Answered, Cancelled, TimedOut };
+
+// Runs `resolver` on a thread of its own and waits for its answer until `job` is cancelled
+// or `deadline` passes: a lookup that hangs then holds its own thread, never the worker's.
+LookupEnd lookUp(WorkerContext& job, const NameResolver& resolver, const std::string& host,
+                 int port, Clock::time_point deadline, NameLookup& answer) {
+    // Shared with the lookup's thread, which may outlive this call.
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::optional<NameLookup> answer;
+        bool cancelled = false;
+    };
+    const auto pending = std::make_shared<Pending>();
+    try {
+        std::thread([pending, resolver, host, port] {
+            NameLookup found = resolver(host, port);
+            std::lock_guard lock(pending->mutex);
+            pending->answer = std::move(found);
+            pending->changed.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        answer = {.error = EAI_SYSTEM};  // no thread to be had
+        return LookupEnd::Answered;
+    }
+    const WakeUp wake = job.onCancel([pending] {
+        std::lock_guard lock(pending->mutex);
+        pending->cancelled = true;
+        pending->changed.notify_all();
+    });
+    std::unique_lock lock(pending->mutex);
+    if (!pending->changed.wait_until(lock, deadline,
+                                     [&] { return pending->answer || pending->cancelled; }))
+        return LookupEnd::TimedOut;
+    if (pending->cancelled)
+        return LookupEnd::Cancelled;
+    answer = std::move(*pending->answer);
+    return LookupEnd::Answered;
+}
+
 ConnectOutcome outcomeOf(int error) {
     switch (error) {
         case ECONNREFUSED:
@@ -187,6 +230,17 @@ ConnectOutcome outcomeOf(int error) {
 }
 
 }  // namespace
+
+NameLookup systemNameLookup(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int error = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    if (error != 0)
+        return {.error = error};
+    return {.error = 0, .addresses = std::shared_ptr<const addrinfo>(found, ::freeaddrinfo)};
+}
 
 OpenedSocket PosixStreamSockets::open(WorkerContext& job, const std::string& host, int port,
                                       double timeoutSeconds) {
@@ -201,20 +255,21 @@ OpenedSocket PosixStreamSockets::open(WorkerContext& job, const std::string& hos
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(std::clamp(timeoutSeconds, 0.0, 1e7)));
 
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int lookup = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (lookup != 0) {
-        const bool unknown = lookup == EAI_NONAME || lookup == EAI_NODATA || lookup == EAI_FAIL ||
-                             lookup == EAI_AGAIN;
-        return {.outcome = unknown ? ConnectOutcome::UnknownHost : ConnectOutcome::Failed,
-                .detail = ::gai_strerror(lookup)};
+    NameLookup lookup;
+    switch (lookUp(job, resolver_, host, port, deadline, lookup)) {
+        case LookupEnd::Cancelled:
+            return cancelled();
+        case LookupEnd::TimedOut:
+            return {.outcome = ConnectOutcome::TimedOut, .detail = "Name lookup timed out"};
+        case LookupEnd::Answered:
+            break;
     }
-    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
-    if (job.isCancelled())
-        return cancelled();
+    if (lookup.error != 0) {
+        const bool unknown = lookup.error == EAI_NONAME || lookup.error == EAI_NODATA ||
+                             lookup.error == EAI_FAIL || lookup.error == EAI_AGAIN;
+        return {.outcome = unknown ? ConnectOutcome::UnknownHost : ConnectOutcome::Failed,
+                .detail = ::gai_strerror(lookup.error)};
+    }
 
     Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (wake.get() < 0)
@@ -222,7 +277,7 @@ OpenedSocket PosixStreamSockets::open(WorkerContext& job, const std::string& hos
     const WakeUp wakeUp = wakeOnCancel(job, wake.get());
 
     int lastError = ECONNREFUSED;
-    for (const addrinfo* address = addresses.get(); address != nullptr;
+    for (const addrinfo* address = lookup.addresses.get(); address != nullptr;
          address = address->ai_next) {
         Fd socket(::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                            address->ai_protocol));

@@ -1,13 +1,16 @@
 // The Qt runtime's stream sockets from workers against a loopback listener of the test's
 // own: a round trip to the end of the stream, a reset as an error, refused and timed-out
-// connects, and a cancel ending a connect, a wait or a read that would never return.
+// connects, a cancel ending a connect, a wait or a read that would never return, and a name
+// lookup that hangs without holding the worker.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -300,6 +303,83 @@ TEST_F(QtStreamSocketTest, CancelEndsACallThatWouldNeverReturn) {
         owner->cancelWorker(id);
         ASSERT_TRUE(qt_testing::runUntil([&] { return ended.load(); }));
         EXPECT_EQ(result, c.expected);
+    }
+}
+
+// A name resolver that hangs until the test lets it go, as a lookup whose DNS server never
+// answers; then it finds the loopback address. Shared with the lookup's thread.
+struct HangingResolver {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    bool returned = false;
+
+    static platform::qt::NameResolver of(std::shared_ptr<HangingResolver> resolver) {
+        return [resolver](const std::string&, int port) {
+            std::unique_lock lock(resolver->mutex);
+            resolver->entered = true;
+            resolver->changed.notify_all();
+            resolver->changed.wait(lock, [&] { return resolver->released; });
+            auto found = platform::qt::systemNameLookup(kLoopback, port);
+            resolver->returned = true;
+            resolver->changed.notify_all();
+            return found;
+        };
+    }
+    bool waitFor(bool HangingResolver::*flag) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(kGuardMs),
+                                [&] { return this->*flag; });
+    }
+    bool is(bool HangingResolver::*flag) {
+        std::lock_guard lock(mutex);
+        return this->*flag;
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+// getaddrinfo cannot be interrupted: a cancel or the time limit must free the worker while
+// the lookup still hangs, so that a pool thread is never lost to a dead name server.
+TEST_F(QtStreamSocketTest, AHangingNameLookupHoldsNoWorker) {
+    struct Case {
+        const char* name;
+        double timeout;
+        bool cancel;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"cancelled", kHour, true, "cancelled"},
+        {"past the time limit", 0.2, false, "timed out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto resolver = std::make_shared<HangingResolver>();
+        platform::qt::PosixStreamSockets hanging(HangingResolver::of(resolver));
+        environment.sockets = &hanging;
+        platform::setEnvironment(&environment);
+        std::atomic<bool> ended{false};
+        std::string result;  // written by the job before `ended`
+        const auto id = owner->startWorker([&, timeout = c.timeout](WorkerContext& job) {
+            result = nameOf(
+                platform::installedSockets()->open(job, "camera.example", 1, timeout).outcome);
+            ended = true;
+        });
+        ASSERT_TRUE(resolver->waitFor(&HangingResolver::entered));
+        if (c.cancel)
+            owner->cancelWorker(id);
+        ASSERT_TRUE(qt_testing::runUntil([&] { return ended.load(); }));
+        EXPECT_EQ(result, c.expected);
+        EXPECT_FALSE(resolver->is(&HangingResolver::returned)) << "the lookup still hangs";
+        // Let it go, so that its thread ends before the test does.
+        resolver->release();
+        ASSERT_TRUE(resolver->waitFor(&HangingResolver::returned));
+        environment.sockets = &sockets;
+        platform::setEnvironment(&environment);
     }
 }
 
