@@ -4,9 +4,6 @@
 // stream server never gets going or stalls.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "tests/qt/demo_service_process.h"
+#include "tests/qt/loopback_http_server.h"
 #include "tests/qt/wendle_process.h"
 
 namespace {
@@ -214,30 +212,7 @@ TEST_F(StreamJourneys, DemoWithoutADefaultPicksTheTruckWhichStreamsOverHttp) {
     EXPECT_TRUE(has(settings(), "BBBK=WDL7730022B")) << settings();
 }
 
-// A loopback port that refuses connections for as long as this lives: bound, never listening.
-class RefusingPort {
-  public:
-    RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-            port_ = ntohs(address.sin_port);
-    }
-    ~RefusingPort() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-    int port() const { return port_; }
-
-  private:
-    int fd_;
-    int port_ = 0;
-};
+using qt_testing::RefusingPort;
 
 struct FaultCase {
     const char* fault;
