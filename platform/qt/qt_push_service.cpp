@@ -74,7 +74,9 @@ void QtPushService::startRegistration() {
         scope_.performAfter(0, [] { deliverRegistrationFailure("no push gateway configured"); });
         return;
     }
-    worker_ = scope_.startWorker(
+    // The long poll waits for the program's life: beside the pool, never holding one of its
+    // threads.
+    worker_ = scope_.startLongWaitingWorker(
         [gateway = gatewayURL_, events = gatewayEvents(notify_)](WorkerContext& job) {
             runPushGatewayClient(job, *installedFetcher(), *installedRunLoop(), gateway, events);
         });
