@@ -77,11 +77,16 @@ TileRange visibleTileRange(const WorldCamera& camera, double width, double heigh
     range.originX = width / 2 - x * pixels;
     range.originY = height / 2 - y * pixels;
     // Everything is bounded now: |origin| / tile is at most n plus the view in tiles.
-    auto column = [&](double at) { return static_cast<std::int64_t>(std::floor(at / range.tile)); };
-    range.left = column(-range.originX);
-    range.right = column(width - range.originX);
-    range.top = std::max<std::int64_t>(0, column(-range.originY));
-    range.bottom = std::min<std::int64_t>(n - 1, column(height - range.originY));
+    auto index = [&](double at) { return static_cast<std::int64_t>(std::floor(at / range.tile)); };
+    // A side shows at most this many tiles past its first; rounding may add one more, whose
+    // edge only touches the view's.
+    auto most = [&](double side) {
+        return static_cast<std::int64_t>(std::ceil(side / range.tile));
+    };
+    range.left = index(-range.originX);
+    range.right = std::min(index(width - range.originX), range.left + most(width));
+    range.top = std::max<std::int64_t>(0, index(-range.originY));
+    range.bottom = std::min({n - 1, index(height - range.originY), range.top + most(height)});
     return range;
 }
 

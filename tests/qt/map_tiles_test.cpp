@@ -133,9 +133,18 @@ TEST(QtMapTileMath, TileRangesHoldOnlyWhatTheSizeCanShow) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const WorldCamera cameras[] = {
-        {0.5, 0.5, 0},         {0.03, 0.33, 14.4},  {1048576.0, 0.5, 21}, {-3e9, 7, 19},
-        {nan, nan, nan},       {inf, -inf, inf},    {0.999999, 0.0, 100}, {0.5, 0.5, -50},
-        {1e308, 1e308, 1e308}, {-1e-300, 1, 20.49},
+        {0.5, 0.5, 0},
+        {0.03, 0.33, 14.4},
+        {1048576.0, 0.5, 21},
+        {-3e9, 7, 19},
+        {nan, nan, nan},
+        {inf, -inf, inf},
+        {0.999999, 0.0, 100},
+        {0.5, 0.5, -50},
+        {1e308, 1e308, 1e308},
+        {-1e-300, 1, 20.49},
+        // Where rounding makes the view's far edge land on a tile's.
+        {0.99999983045789931, 0.49999999999999994, 21},
     };
     const double sizes[][2] = {{320, 524}, {1, 1}, {0, 524}, {7680, 4320}, {1e9, 1e9}, {nan, inf}};
     for (const auto& camera : cameras) {
