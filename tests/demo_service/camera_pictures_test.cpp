@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "tests/demo_service/picture_checks.h"
+#include "tools/demo-service/jpeg_tables.h"
 
 namespace demo {
 namespace {
@@ -55,6 +58,44 @@ TEST_F(CameraPicturesTest, SilentCameraHasNoPicture) {
 TEST_F(CameraPicturesTest, CamerasOutsideOneToFourAreRefused) {
     EXPECT_THROW(pictures.picture("WX0000001", 0, kNoon), std::out_of_range);
     EXPECT_THROW(pictures.picture("WX0000001", 5, kNoon), std::out_of_range);
+}
+
+// Decoded whole by a decoder that has seen nothing before.
+bool decodesWhole(const std::string& jpeg) {
+    tjhandle decoder = tjInitDecompress();
+    std::vector<unsigned char> pixels(160 * 120 * 3);
+    const int rc = tjDecompress2(decoder, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                                 jpeg.size(), pixels.data(), 160, 0, 120, TJPF_RGB, 0);
+    tjDestroy(decoder);
+    return rc == 0;
+}
+
+TEST(CameraPicturesTables, TheFirstPictureHasTablesOfItsOwnAndLaterOnesNone) {
+    CameraPictures pictures{
+        {.width = 160, .height = 120, .silentCameras = {}, .firstWithTablesThenWithout = true}};
+    const std::string first = pictures.picture("WX0000001", 1, kNoon);
+    const std::string second = pictures.picture("WX0000001", 1, kNoon + 0.1);
+    const std::string third = pictures.picture("WX0000001", 1, kNoon + 0.2);
+    EXPECT_TRUE(hasHuffmanTables(first));
+    EXPECT_FALSE(hasHuffmanTables(second));
+    EXPECT_FALSE(hasHuffmanTables(third));
+    EXPECT_TRUE(decodesWhole(first));
+    EXPECT_TRUE(decodesWhole(second));
+    EXPECT_TRUE(decodesWhole(third));
+    // Each camera starts with its own tables.
+    EXPECT_TRUE(hasHuffmanTables(pictures.picture("WX0000001", 2, kNoon + 0.2)));
+}
+
+TEST(CameraPicturesTables, AStandardPictureWithoutItsTablesIsTheSamePicture) {
+    CameraPictures standard{{.width = 160, .height = 120, .silentCameras = {}}};
+    const std::string whole = standard.picture("WX0000001", 2, kNoon);
+    ASSERT_TRUE(hasHuffmanTables(whole));
+    const std::string abbreviated = withoutHuffmanTables(whole);
+    EXPECT_FALSE(hasHuffmanTables(abbreviated));
+    EXPECT_LT(abbreviated.size(), whole.size());
+    EXPECT_TRUE(decodesWhole(abbreviated));
+    // Bytes that are no picture pass unchanged.
+    EXPECT_EQ(withoutHuffmanTables("not a picture"), "not a picture");
 }
 
 TEST(CameraPicturesSize, SizesOutsideTheSupportedRangeAreRefused) {

@@ -310,6 +310,16 @@ const std::vector<FaultCase> kFaultCases{
      true,
      false,
      false},
+    // A first picture with Huffman tables of its own, then none: each decodes on its own
+    // bytes, so the pictures keep coming and none grows old.
+    {"stream-no-huffman-tables",
+     "Receiving..",
+     "mCameraView3: 320x240 noSignal.png",
+     {"picture", "picture", "placeholder", "picture"},
+     true,
+     true,
+     false,
+     false},
     // One frame, then a reset: a read error. "Receiving.." has ended the overlay by then,
     // so "Connection Error!" finds none to show on.
     {"stream-reset-mid-frame", "Receiving..", "mCameraView4: 320x240 noSignal.png", kPlaceholders,

@@ -13,6 +13,7 @@
 
 #include "tools/demo-service/bitmap_font.h"
 #include "tools/demo-service/canvas.h"
+#include "tools/demo-service/jpeg_tables.h"
 
 namespace demo {
 namespace {
@@ -121,20 +122,25 @@ Canvas background(int width, int height, const Layout& layout, const std::string
 // One camera of one device: its background, the picture being drawn and the last JPEG.
 class Scene {
   public:
-    Scene(int width, int height, const std::string& serial, int camera)
+    Scene(int width, int height, const std::string& serial, int camera,
+          bool firstWithTablesThenWithout)
         : camera_(camera),
+          firstWithTablesThenWithout_(firstWithTablesThenWithout),
           layout_(width, height),
           background_(background(width, height, layout_, serial, camera)),
           canvas_(background_),
           compressor_(tjInitCompress()),
+          progressiveCompressor_(firstWithTablesThenWithout ? tjInitCompress() : nullptr),
           capacity_(tjBufSize(width, height, TJSAMP_420)),
           buffer_(tjAlloc(static_cast<int>(capacity_))) {
-        if (!compressor_ || !buffer_)
+        if (!compressor_ || !buffer_ || (firstWithTablesThenWithout && !progressiveCompressor_))
             throw std::runtime_error("cannot set up the JPEG encoder");
     }
     ~Scene() {
         tjFree(buffer_);
         tjDestroy(compressor_);
+        if (progressiveCompressor_)
+            tjDestroy(progressiveCompressor_);
     }
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -145,7 +151,8 @@ class Scene {
         if (moment == last_)
             return jpeg_;
         draw(moment);
-        jpeg_ = encode();
+        jpeg_ =
+            firstWithTablesThenWithout_ ? encodeFirstWithTablesThenWithout() : encode(compressor_);
         last_ = std::move(moment);
         return jpeg_;
     }
@@ -163,24 +170,37 @@ class Scene {
         drawText(canvas_, layout_.clockX, layout_.clockY, moment.clock, layout_.clock, kWhite);
     }
 
-    std::string encode() {
+    std::string encodeFirstWithTablesThenWithout() {
+        if (!encodedBefore_) {
+            encodedBefore_ = true;
+            return encode(progressiveCompressor_, TJFLAG_PROGRESSIVE);
+        }
+        return withoutHuffmanTables(encode(compressor_));
+    }
+
+    // A progressive encoding leaves optimized tables set in its compressor, so it has one
+    // of its own: the other keeps the standard tables an abbreviated picture relies on.
+    std::string encode(tjhandle compressor, int flags = 0) {
         for (int quality = kQuality;; quality = std::max(kLowestQuality, quality - 20)) {
             unsigned char* out = buffer_;
             unsigned long size = capacity_;
-            if (tjCompress2(compressor_, canvas_.data(), canvas_.width(), canvas_.pitch(),
+            if (tjCompress2(compressor, canvas_.data(), canvas_.width(), canvas_.pitch(),
                             canvas_.height(), TJPF_RGB, &out, &size, TJSAMP_420, quality,
-                            TJFLAG_NOREALLOC | TJFLAG_FASTDCT) != 0)
-                throw std::runtime_error(tjGetErrorStr2(compressor_));
+                            TJFLAG_NOREALLOC | TJFLAG_FASTDCT | flags) != 0)
+                throw std::runtime_error(tjGetErrorStr2(compressor));
             if (size <= kMaxPictureBytes || quality == kLowestQuality)
                 return std::string(reinterpret_cast<const char*>(out), size);
         }
     }
 
     const int camera_;
+    const bool firstWithTablesThenWithout_;
+    bool encodedBefore_ = false;
     const Layout layout_;
     const Canvas background_;
     Canvas canvas_;
     tjhandle compressor_;
+    tjhandle progressiveCompressor_;
     unsigned long capacity_;
     unsigned char* buffer_;
     std::mutex mutex_;
@@ -203,7 +223,8 @@ struct CameraPictures::Impl {
         if (!slot) {
             if (scenes.size() > kMaxScenes)
                 evictLeastRecentlyUsed();
-            slot = std::make_shared<Scene>(settings.width, settings.height, serial, camera);
+            slot = std::make_shared<Scene>(settings.width, settings.height, serial, camera,
+                                           settings.firstWithTablesThenWithout);
         }
         slot->lastUse = ++uses;
         return slot;

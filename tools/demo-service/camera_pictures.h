@@ -15,6 +15,10 @@ struct PictureSettings {
     int height = 480;
     // (device serial, camera 1..4) pairs that never send a picture.
     std::set<std::pair<std::string, int>> silentCameras;
+    // Each camera's first picture is progressive, with Huffman tables of its own; every later
+    // one is abbreviated, without any (the standard tables implied), as some cameras send. A
+    // decoder must take each picture on its own bytes, not on the tables it saw before.
+    bool firstWithTablesThenWithout = false;
 };
 
 // A picture never exceeds this, so the four pictures of a device always fit one frame

@@ -6,7 +6,7 @@
 namespace demo {
 namespace {
 
-constexpr std::array<std::pair<Fault, std::string_view>, 26> kNames{{
+constexpr std::array<std::pair<Fault, std::string_view>, 27> kNames{{
     {Fault::None, "none"},
     {Fault::HttpError, "http-error"},
     {Fault::HttpNoStatus, "http-no-status"},
@@ -30,6 +30,7 @@ constexpr std::array<std::pair<Fault, std::string_view>, 26> kNames{{
     {Fault::StreamCloseEarly, "stream-close-early"},
     {Fault::StreamHttp, "stream-http"},
     {Fault::StreamStall, "stream-stall"},
+    {Fault::StreamNoHuffmanTables, "stream-no-huffman-tables"},
     {Fault::LocationWild, "location-wild"},
     {Fault::DirectionsFail, "directions-fail"},
     {Fault::PushFlood, "push-flood"},

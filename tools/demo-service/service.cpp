@@ -50,6 +50,7 @@ PictureSettings pictureSettings(const Options& options, const Seed& seed) {
     PictureSettings settings;
     settings.width = options.width;
     settings.height = options.height;
+    settings.firstWithTablesThenWithout = faultOf(options) == Fault::StreamNoHuffmanTables;
     for (const auto& account : seed.accounts)
         for (const auto& device : account.devices)
             for (int camera : device.silentCameras)
