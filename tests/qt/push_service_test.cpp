@@ -111,7 +111,7 @@ TEST_F(QtPushServiceTest, PayloadsReachTheAppAndTheDesktopUnlessSwitchedOff) {
 TEST_F(QtPushServiceTest, ARuntimeEndsWhileItsRegistrationIsUnanswered) {
     LoopbackHttpServer silentGateway;
     silentGateway.route("/push/register", {.behaviour = LoopbackHttpServer::Behaviour::Silent});
-    for (const std::string gateway : {std::string(), silentGateway.url("/")}) {
+    for (const std::string& gateway : {std::string(), silentGateway.url("/")}) {
         SCOPED_TRACE(gateway.empty() ? "no gateway" : "a gateway that never answers");
         {
             QtRuntime runtime(runtimeOptions(gateway));
@@ -119,9 +119,10 @@ TEST_F(QtPushServiceTest, ARuntimeEndsWhileItsRegistrationIsUnanswered) {
             // Without a gateway the failure is answered later, not from inside the call;
             // with one, the registration is on its way once the gateway has the request.
             EXPECT_TRUE(delegate->failures.empty());
-            if (!gateway.empty())
+            if (!gateway.empty()) {
                 ASSERT_TRUE(
                     qt_testing::runUntil([&] { return !silentGateway.requestHeads().empty(); }));
+            }
         }
         qt_testing::runFor(0.2);
         EXPECT_TRUE(delegate->failures.empty());
