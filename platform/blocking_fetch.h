@@ -25,6 +25,9 @@ struct FetchRequest {
     // A larger body (announced or received) fails the fetch (-1103) instead of filling
     // memory; each use sets what it can need.
     std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
+    // Ends a larger body at the cap instead of failing: the answer comes with what came of
+    // its body, at most `maxBodyBytes`, for a probe that needs only the answer's head.
+    bool cutAtCap = false;
 
     static constexpr std::size_t kDefaultMaxBodyBytes = 2 * 1024 * 1024;
 };
@@ -36,6 +39,8 @@ struct FetchResult {
     // Header names in lower case.
     std::vector<std::pair<std::string, std::string>> headers{};
     std::string body{};
+    // Where the answer came from, after redirects.
+    std::string url{};
 
     bool ok() const { return !error && statusCode >= 200 && statusCode < 300; }
     // The first header of that lower-case name, or nothing.

@@ -30,7 +30,7 @@ FetchResult ScriptedFetcher::fetch(WorkerContext& job, const FetchRequest& reque
         network_.endFetch(*entry, ScriptedNetwork::Outcome::Failed);
         return failed(timesOut ? fetchTimedOutError() : *reply.failure, request.url);
     }
-    if (reply.body.size() > request.maxBodyBytes) {
+    if (reply.body.size() > request.maxBodyBytes && !request.cutAtCap) {
         network_.endFetch(*entry, ScriptedNetwork::Outcome::Failed);
         return failed(fetchTooLargeError(), request.url);
     }
@@ -39,6 +39,8 @@ FetchResult ScriptedFetcher::fetch(WorkerContext& job, const FetchRequest& reque
     result.statusCode = reply.status;
     result.headers = {{"content-length", std::to_string(reply.body.size())}};
     result.body = std::move(reply.body);
+    result.body.resize(std::min(result.body.size(), request.maxBodyBytes));
+    result.url = request.url;
     return result;
 }
 

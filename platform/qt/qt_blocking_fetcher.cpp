@@ -34,13 +34,15 @@ FetchResult failed(URLError error, const std::string& url) {
     return result;
 }
 
-FetchResult answerOf(QNetworkReply& reply) {
+// The answer with at most `maxBodyBytes` of its body.
+FetchResult answerOf(QNetworkReply& reply, qint64 maxBodyBytes) {
     FetchResult result;
     result.statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     for (const auto& [name, value] : reply.rawHeaderPairs())
         result.headers.emplace_back(name.toLower().toStdString(), value.toStdString());
-    const QByteArray body = reply.readAll();
+    const QByteArray body = reply.read(maxBodyBytes);
     result.body.assign(body.constData(), static_cast<std::size_t>(body.size()));
+    result.url = reply.url().toString().toStdString();
     return result;
 }
 
@@ -101,16 +103,19 @@ FetchResult QtBlockingFetcher::fetch(WorkerContext& job, const FetchRequest& req
         else if (end == End::Finished && reply->isFinished() && reply->size() > limit)
             end = End::TooLarge;
         QObject::disconnect(reply.get(), nullptr, &loop, nullptr);
-        if (!reply->isFinished())
-            reply->abort();
-        else if (end == End::Finished) {
+        if (end == End::TooLarge && request.cutAtCap) {
+            result = answerOf(*reply, limit);
+            end = End::Finished;
+        } else if (end == End::Finished && reply->isFinished()) {
             const QNetworkReply::NetworkError error = reply->error();
             const bool answered =
                 reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
                 (error == QNetworkReply::NoError || isHttpStatusError(error));
-            result = answered ? answerOf(*reply)
+            result = answered ? answerOf(*reply, limit)
                               : failed(urlErrorFor(error, reply->errorString()), request.url);
         }
+        if (!reply->isFinished())
+            reply->abort();
     }
     // What the manager handed to this thread's event loop for deletion goes now, since the
     // thread may never run an event loop again.

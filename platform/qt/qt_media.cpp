@@ -9,10 +9,24 @@
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
+#include <cmath>
+
+#include "platform/environment.h"
 
 namespace platform::qt {
+namespace {
 
-QtMediaSession::QtMediaSession(const std::string& url, MediaSessionClient& client)
+// Enough for an answer to the first byte; a server that ignores the range is cut here.
+constexpr std::size_t kProbeBodyBytes = 4096;
+// The session's load limit ends a probe; the fetch's own limit, a little later, only backs
+// it up.
+constexpr double kProbeGraceSeconds = 1;
+
+}  // namespace
+
+QtMediaSession::QtMediaSession(const std::string& url, MediaSessionClient& client,
+                               double loadLimitSeconds)
     : client_(client), player_(new QMediaPlayer) {
     QMediaPlayer* player = player_;
     player->setVideoSink(new QVideoSink(player));
@@ -52,20 +66,53 @@ QtMediaSession::QtMediaSession(const std::string& url, MediaSessionClient& clien
                      });
 
     const QUrl source(QString::fromStdString(url), QUrl::StrictMode);
+    const bool overHttp = source.scheme() == "http" || source.scheme() == "https";
     // Reported from the event loop, never from inside the player's creation.
-    if (!player->isAvailable() || url.empty() || !source.isValid() || source.isRelative()) {
+    if (!player->isAvailable() || url.empty() || !source.isValid() ||
+        (!overHttp && !source.isLocalFile())) {
         QTimer::singleShot(0, player, [this, alive = std::weak_ptr(alive_)] {
             if (!alive.expired())
                 fail();
         });
         return;
     }
-    QTimer::singleShot(QtMediaService::kLoadLimitSeconds * 1000, player,
-                       [this, alive = std::weak_ptr(alive_)] {
+    // Precise: a coarse timer may end the load a little before its limit.
+    QTimer::singleShot(std::chrono::milliseconds(std::llround(loadLimitSeconds * 1000)),
+                       Qt::PreciseTimer, player, [this, alive = std::weak_ptr(alive_)] {
                            if (!alive.expired() && status_ == PlayerStatus::Unknown)
                                fail();
                        });
-    player->setSource(source);
+    if (overHttp)
+        probe(url, loadLimitSeconds);
+    else
+        player->setSource(source);
+}
+
+void QtMediaSession::probe(const std::string& url, double limitSeconds) {
+    // The body works on copies; only its post, which never runs once the scope is gone or
+    // cancelled, reaches this session.
+    scope_.startWorker([this, url, limitSeconds](WorkerContext& job) {
+        FetchResult answer;
+        if (BlockingFetcher* fetcher = installedFetcher())
+            answer = fetcher->fetch(job, {.url = url,
+                                          .timeoutSeconds = limitSeconds + kProbeGraceSeconds,
+                                          .headers = {{"Range", "bytes=0-0"}},
+                                          .maxBodyBytes = kProbeBodyBytes,
+                                          .cutAtCap = true});
+        else
+            answer.error = URLError{-1, "No fetcher to ask the server."};
+        job.post([this, answer = std::move(answer)] { probed(answer); });
+    });
+}
+
+void QtMediaSession::probed(const FetchResult& answer) {
+    if (status_ != PlayerStatus::Unknown || !player_)
+        return;
+    if (!answer.ok()) {
+        fail();
+        return;
+    }
+    player_->setSource(QUrl(QString::fromStdString(answer.url)));
 }
 
 QtMediaSession::~QtMediaSession() {
@@ -98,6 +145,7 @@ void QtMediaSession::seek(double seconds) {
 void QtMediaSession::fail() {
     if (status_ == PlayerStatus::Failed)
         return;
+    scope_.cancelAll();
     if (player_)
         player_->stop();
     reportStatus(PlayerStatus::Failed);
@@ -121,7 +169,7 @@ void QtMediaSession::reportTiming() {
                                playing || wantsPlay_ ? 1 : 0);
 }
 
-QtMediaService::QtMediaService() {
+QtMediaService::QtMediaService(double loadLimitSeconds) : loadLimitSeconds_(loadLimitSeconds) {
     const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/multimedia");
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND") &&
         !plugins.entryList({"*ffmpegmediaplugin*"}, QDir::Files).isEmpty())
@@ -130,7 +178,7 @@ QtMediaService::QtMediaService() {
 
 std::unique_ptr<MediaSession> QtMediaService::open(const std::string& url,
                                                    MediaSessionClient& client) {
-    return std::make_unique<QtMediaSession>(url, client);
+    return std::make_unique<QtMediaSession>(url, client, loadLimitSeconds_);
 }
 
 }  // namespace platform::qt

@@ -2,6 +2,11 @@
 // Media playback with Qt Multimedia: one QMediaPlayer a session, its status and errors
 // mapped to the player model's status on the main thread. Without a media backend, a bad
 // URL or a load that never ends, the status becomes Failed rather than staying unknown.
+// The ffmpeg backend opens a source on the main thread, blocking, with its own HTTP: an
+// http(s) URL is first asked for its first byte by a worker (the runtime's blocking fetch:
+// safe redirects, checked certificates, a time limit) and reaches the player, as the URL
+// the redirects ended at, only once its server answers 2xx; file:// URLs go straight to
+// it, other schemes fail.
 // Offscreen (tests, scripts) no audio output is made, so no sound device is needed.
 // Each player decodes into its own video sink from the start: the ffmpeg backend runs its
 // clock only with an output there when playing starts, so a pane that shows the player later
@@ -13,13 +18,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/blocking_fetch.h"
 #include "platform/media.h"
+#include "platform/scope.h"
 
 namespace platform::qt {
 
 class QtMediaSession : public MediaSession {
   public:
-    QtMediaSession(const std::string& url, MediaSessionClient& client);
+    // Fails the load when the clip is not ready within `loadLimitSeconds`.
+    QtMediaSession(const std::string& url, MediaSessionClient& client, double loadLimitSeconds);
     ~QtMediaSession() override;
 
     void play() override;
@@ -30,6 +38,9 @@ class QtMediaSession : public MediaSession {
     QVideoSink* videoSink() const { return player_ ? player_->videoSink() : nullptr; }
 
   private:
+    // Hands `url` to the player once its server answers.
+    void probe(const std::string& url, double limitSeconds);
+    void probed(const FetchResult& answer);
     void fail();
     void reportStatus(PlayerStatus status);
     void reportTiming();
@@ -39,6 +50,7 @@ class QtMediaSession : public MediaSession {
     PlayerStatus status_ = PlayerStatus::Unknown;
     bool wantsPlay_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Scope scope_;  // the probe
 };
 
 class QtMediaService : public MediaService {
@@ -46,12 +58,15 @@ class QtMediaService : public MediaService {
     // Chooses Qt's ffmpeg backend where it is installed, unless QT_MEDIA_BACKEND says
     // otherwise: Qt 6.4's GStreamer backend crashes making a player when GStreamer's base
     // plugins are missing. Made before the first player.
-    QtMediaService();
+    explicit QtMediaService(double loadLimitSeconds = kLoadLimitSeconds);
 
     // Seconds a clip may take to load before it counts as failed.
     static constexpr int kLoadLimitSeconds = 30;
 
     std::unique_ptr<MediaSession> open(const std::string& url, MediaSessionClient& client) override;
+
+  private:
+    double loadLimitSeconds_;
 };
 
 }  // namespace platform::qt

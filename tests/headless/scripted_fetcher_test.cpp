@@ -48,6 +48,7 @@ TEST_F(ScriptedFetcherTest, AnswersFromTheRulesAfterTheDelayAndIsRecorded) {
     EXPECT_TRUE(result->ok());
     EXPECT_EQ(result->body, "tile one");
     EXPECT_EQ(result->header("content-length"), "8");
+    EXPECT_EQ(result->url, "http://127.0.0.1:9/tiles/1?password=secret");
     EXPECT_DOUBLE_EQ(endedAt, 3);
 
     // The once-rule is used up: the next fetch gets the general rule, an answer that counts.
@@ -103,6 +104,17 @@ TEST_F(ScriptedFetcherTest, FailuresCarryTheirCodeAndTheMaskedURL) {
         ASSERT_EQ(runtime.network().requests().size(), 1u);
         EXPECT_EQ(runtime.network().requests()[0].outcome, Outcome::Failed);
     }
+}
+
+TEST_F(ScriptedFetcherTest, BodyPastTheCapIsCutThereWhenAsked) {
+    runtime.network().reply("clip", Reply{.status = 200, .body = "a long clip", .delay = 1});
+    startFetch({.url = "http://127.0.0.1:9/clip", .maxBodyBytes = 6, .cutAtCap = true});
+    runtime.advance(1);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->ok());
+    EXPECT_EQ(result->body, "a long");
+    EXPECT_EQ(result->header("content-length"), "11");
+    EXPECT_EQ(runtime.network().requests().at(0).outcome, Outcome::Finished);
 }
 
 TEST_F(ScriptedFetcherTest, CancelEndsTheFetchAtOnce) {

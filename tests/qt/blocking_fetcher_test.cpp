@@ -136,6 +136,8 @@ TEST_F(QtBlockingFetcherTest, RedirectsNeverGoToALessSafeScheme) {
             EXPECT_FALSE(result.error);
             EXPECT_EQ(result.statusCode, 200);
             EXPECT_EQ(result.body, c.body->toStdString());
+            EXPECT_TRUE(result.url.ends_with("/target")) << "where the redirect led";
+            EXPECT_NE(result.url, c.url);
         } else {
             EXPECT_TRUE(result.error);
             EXPECT_TRUE(result.body.empty());
@@ -164,6 +166,23 @@ TEST_F(QtBlockingFetcherTest, BodyPastTheCapFailsAndOneAtTheCapIsRead) {
     const FetchResult& at = waitFor("at");
     EXPECT_FALSE(at.error);
     EXPECT_EQ(at.body.size(), 4096u);
+}
+
+// A probe asks for the body to be cut at the cap: the answer comes, with that much of it.
+TEST_F(QtBlockingFetcherTest, BodyPastTheCapIsCutThereWhenAsked) {
+    server.route("/big", {.status = 200, .body = QByteArray(64 * 1024, 'x')});
+    server.route("/missing", {.status = 404, .body = QByteArray(64 * 1024, 'y')});
+    startFetch("big", {.url = server.url("/big"), .maxBodyBytes = 16, .cutAtCap = true});
+    startFetch("missing", {.url = server.url("/missing"), .maxBodyBytes = 16, .cutAtCap = true});
+    for (const auto& [key, status] : {std::pair{"big", 200}, std::pair{"missing", 404}}) {
+        SCOPED_TRACE(key);
+        const FetchResult& result = waitFor(key);
+        ASSERT_FALSE(result.error) << result.error->localizedDescription;
+        EXPECT_EQ(result.statusCode, status);
+        EXPECT_LE(result.body.size(), 16u);
+        EXPECT_EQ(result.header("content-length"), std::to_string(64 * 1024));
+        EXPECT_EQ(result.url, server.url(std::string("/") + key));
+    }
 }
 
 TEST_F(QtBlockingFetcherTest, CancelEndsAFetchInFlight) {
