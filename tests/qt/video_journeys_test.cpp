@@ -211,6 +211,30 @@ TEST_F(VideoJourneys, ADownloadedClipPlaysWithTheServiceStopped) {
         << out;
 }
 
+// A clip server that takes the request and never answers: the player waits for it without
+// freezing the app, and Done leaves it at once.
+TEST_F(VideoJourneys, AClipServerThatNeverAnswersLeavesTheAppFree) {
+    qt_testing::DemoServiceProcess service({"--fault", "clip-silent"});
+    const auto result =
+        qt_testing::runWendleScript(dir, service,
+                                    kSignInAsDemo +
+                                        "tap \"Videos\"\n"
+                                        "wait-for \"screen: VideosListViewController\" 30\n"
+                                        "wait-for \"label: \" 30\n"
+                                        "tap-row 0\n"
+                                        "wait-for \"screen: MPMoviePlayerViewController\" 30\n"
+                                        "dump\n"
+                                        "tap \"Done\"\n"
+                                        "wait-for \"screen: VideosListViewController\" 5\n"
+                                        "back\n"
+                                        "wait-for \"screen: MainMenuViewController\" 5\n"
+                                        "quit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    // The clip was asked of its server, not played from a copy.
+    EXPECT_NE(result.out.find("player moviePlayerView: http://"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(" ready at "), std::string::npos) << result.out;
+}
+
 struct ClipFault {
     const char* fault;
     // What the log says of each failed try.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tools/demo-service/faults.h"
+#include "tools/demo-service/stop_signal.h"
 
 namespace httplib {
 class Server;
@@ -13,6 +14,7 @@ class Server;
 namespace demo {
 
 // Serves the files under `folder`; names that would leave it are not found.
-void addClipRoutes(httplib::Server& server, const std::filesystem::path& folder, Fault fault);
+void addClipRoutes(httplib::Server& server, const std::filesystem::path& folder, Fault fault,
+                   StopSignal& stop);
 
 }  // namespace demo

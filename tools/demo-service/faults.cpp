@@ -6,7 +6,7 @@
 namespace demo {
 namespace {
 
-constexpr std::array<std::pair<Fault, std::string_view>, 27> kNames{{
+constexpr std::array<std::pair<Fault, std::string_view>, 28> kNames{{
     {Fault::None, "none"},
     {Fault::HttpError, "http-error"},
     {Fault::HttpNoStatus, "http-no-status"},
@@ -15,6 +15,7 @@ constexpr std::array<std::pair<Fault, std::string_view>, 27> kNames{{
     {Fault::HttpReset, "http-reset"},
     {Fault::Clip500, "clip-500"},
     {Fault::ClipCut, "clip-cut"},
+    {Fault::ClipSilent, "clip-silent"},
     {Fault::StreamRefused, "stream-refused"},
     {Fault::StreamBadMagic, "stream-bad-magic"},
     {Fault::StreamLength199, "stream-length-199"},

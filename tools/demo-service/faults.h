@@ -16,8 +16,9 @@ enum class Fault {
     HttpSlow,      // answers come after a long pause
     HttpReset,     // the connection is reset instead of answered
     // Clip downloads.
-    Clip500,  // clip files are answered with HTTP 500
-    ClipCut,  // clip files end short of their announced length
+    Clip500,     // clip files are answered with HTTP 500
+    ClipCut,     // clip files end short of their announced length
+    ClipSilent,  // clip requests are taken and never answered
     // The frame stream.
     StreamRefused,            // nothing listens on the stream port
     StreamBadMagic,           // frame packets start with the wrong magic

@@ -122,7 +122,7 @@ struct Service::Impl {
             return httplib::Server::HandlerResponse::Unhandled;
         });
         web.addRoutes(*http);
-        addClipRoutes(*http, clips->folder(), fault);
+        addClipRoutes(*http, clips->folder(), fault, stopping);
         addDirectionsRoute(*http, fault);
         addTileRoute(*http, tiles, fault, settings.slowAnswerPause, stopping);
         push.addRoutes(*http);
