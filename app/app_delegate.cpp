@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "service/answer_text.h"
 #include "service/messages.h"
+#include "video/clip_storage.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ std::function<void()> AppDelegate::takeBackgroundSessionCompletionHandler() {
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const platform::ui::LaunchOptions&) {
     // The launch picture stays up for 2 seconds; the event loop keeps running meanwhile, and
     // nothing else happens before it ends. A push payload in the options is not shown.
+    video::removeIncomingLeftovers(platform::env().documentsDirectory);
     scope_.performAfter(2.0, [this] { finishLaunching(); });
     return true;
 }

@@ -1,13 +1,58 @@
 #include "platform/download_session.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "platform/main_thread.h"
 
 namespace platform {
+
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".download-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+std::filesystem::path temporaryFile(const std::filesystem::path& directory, DownloadTaskId id) {
+    return directory / (std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
+                        std::to_string(id) + std::string(kTemporarySuffix));
+}
+
+// The process a temporary file name says wrote it, or 0 when the name is not one.
+pid_t writerOf(std::string_view name) {
+    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix))
+        return 0;
+    name.remove_prefix(kTemporaryPrefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    return error == std::errc() && end != name.data() && *end == '-' ? pid : 0;
+}
+
+// Made before any transfer of this process, so a file of this process id is an earlier
+// one's (ids come round again, the first in a container always the same).
+bool isAnotherLiveProcess(pid_t pid) {
+    return pid != getpid() && (kill(pid, 0) == 0 || errno == EPERM);
+}
+
+// Another process of the same data folder may be transferring: its files stay.
+void removeLeftovers(const std::filesystem::path& directory) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const pid_t writer = writerOf(entry->path().filename().native());
+        if (writer > 0 && !isAnotherLiveProcess(writer)) {
+            std::error_code ignored;
+            std::filesystem::remove(entry->path(), ignored);
+        }
+    }
+}
+
+}  // namespace
 
 struct DownloadSession::Shared {
     mutable std::mutex mutex;  // the delegate and the count
@@ -34,7 +79,9 @@ DownloadSession::DownloadSession(Workers& workers, DownloadTransport& transport,
     : workers_(workers),
       transport_(transport),
       directory_(std::move(directory)),
-      shared_(std::make_shared<Shared>()) {}
+      shared_(std::make_shared<Shared>()) {
+    removeLeftovers(directory_);
+}
 
 DownloadSession::~DownloadSession() {
     for (auto& [id, job] : jobs_)
@@ -69,8 +116,11 @@ DownloadTaskId DownloadSession::startDownload(const std::string& url) {
 
 void DownloadSession::cancel(DownloadTaskId id) {
     PLATFORM_ASSERT_MAIN_THREAD();
-    if (auto found = jobs_.find(id); found != jobs_.end())
+    // The entry ends with the cancel: the job's own end posts nothing once cancelled.
+    if (auto found = jobs_.find(id); found != jobs_.end()) {
         found->second->cancel();
+        jobs_.erase(found);
+    }
 }
 
 std::size_t DownloadSession::runningCount() const {
@@ -97,8 +147,7 @@ void DownloadSession::runTransfer(WorkerContext& job, DownloadTask task, Shared&
         DownloadTask& task;
     };
 
-    const auto file = directory / (".download-" + std::to_string(getpid()) + "-" +
-                                   std::to_string(task.id) + ".tmp");
+    const auto file = temporaryFile(directory, task.id);
     Observer observer(shared, task);
     std::optional<URLError> error;
     if (job.isCancelled())

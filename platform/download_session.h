@@ -38,7 +38,8 @@ class DownloadSessionDelegate {
   public:
     virtual void didWriteData(const DownloadTask& task, std::int64_t bytesWritten,
                               std::int64_t totalBytesWritten, std::int64_t totalBytesExpected) = 0;
-    // `location` holds the body; it is removed once the call returns.
+    // `location` holds the body, in the session's directory, so it may be renamed into
+    // place; whatever is left there is removed once the call returns.
     virtual void didFinishDownloading(const DownloadTask& task,
                                       const std::filesystem::path& location) = 0;
     virtual void didComplete(const DownloadTask& task, const std::optional<URLError>& error) = 0;
@@ -71,8 +72,9 @@ class DownloadTransport {
 
 class DownloadSession {
   public:
-    // `directory` receives the temporary files. The transport outlives the session's jobs,
-    // which may still unwind after the session is gone.
+    // `directory` receives the temporary files; those an earlier process left there (it
+    // ended while a transfer ran) are removed now. The transport outlives the session's
+    // jobs, which may still unwind after the session is gone.
     DownloadSession(Workers& workers, DownloadTransport& transport,
                     std::filesystem::path directory);
     // Main thread: cancels the transfers still running.
@@ -86,9 +88,10 @@ class DownloadSession {
 
     // Main thread: starts a GET of `url`; its events follow on the serial context.
     DownloadTaskId startDownload(const std::string& url);
-    // Main thread: cancels a running transfer (it completes with -999).
+    // Main thread: cancels a running transfer (it completes with -999); from then on it no
+    // longer counts as running.
     void cancel(DownloadTaskId id);
-    // Main thread: whether the task was started and has not yet completed.
+    // Main thread: whether the task was started and has neither completed nor been cancelled.
     bool isRunning(DownloadTaskId id) const { return jobs_.count(id) != 0; }
     // Main thread: tasks started and not yet completed.
     std::size_t runningCount() const;

@@ -2,6 +2,7 @@
 // The services a runtime provides to the core. A runtime fills one Environment and
 // installs it before the application starts; the core reaches it through env().
 
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/blocking_fetch.h"
@@ -18,6 +19,8 @@
 
 namespace platform {
 
+inline constexpr std::uint64_t kDefaultClipsMaxBytes = 2048ull * 1024 * 1024;
+
 struct Environment {
     RunLoop* runLoop = nullptr;
     Network* network = nullptr;
@@ -33,6 +36,8 @@ struct Environment {
     MediaService* media = nullptr;               // without one, players stay of unknown status
     DeviceInfo device;
     std::filesystem::path documentsDirectory;
+    // The most the local copies of clips take in the documents directory.
+    std::uint64_t clipsMaxBytes = kDefaultClipsMaxBytes;
 };
 
 // Main thread only: what the environment holds belongs to it.

@@ -4,7 +4,10 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -13,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/main_thread.h"
 #include "service/service_settings.h"
+#include "video/clip_storage.h"
 #include "video/local_clips.h"
 
 namespace video {
@@ -53,13 +57,27 @@ class SessionEvents final : public platform::DownloadSessionDelegate {
         return *events;
     }
 
-    // Main thread, before a task starts: where its file goes.
-    void setPlace(std::filesystem::path documents, std::string videoFolder) {
+    // Where a task's file goes, and the bound of the local copies.
+    struct Place {
+        std::filesystem::path documents;
+        std::string videoFolder;
+        std::uint64_t maxBytes = 0;
+    };
+    // Main thread, before a task starts.
+    void setPlace(Place place) {
         std::lock_guard lock(mutex_);
-        documents_ = std::move(documents);
-        videoFolder_ = std::move(videoFolder);
+        place_ = std::move(place);
     }
-    void setCurrent(platform::DownloadTaskId id) { current_.store(id); }
+    void setCurrent(platform::DownloadTaskId id, std::string url) {
+        current_.store(id);
+        std::lock_guard lock(mutex_);
+        currentURL_ = std::move(url);
+    }
+    // Main thread: the clip of the download started last.
+    std::string currentURL() const {
+        std::lock_guard lock(mutex_);
+        return currentURL_;
+    }
 
     void didWriteData(const platform::DownloadTask& task, std::int64_t, std::int64_t written,
                       std::int64_t expected) override {
@@ -87,42 +105,35 @@ class SessionEvents final : public platform::DownloadSessionDelegate {
             onMain([lines] { logAll(lines); });
             return;
         }
-        std::filesystem::path documents;
-        std::optional<std::string> name;
+        Place place;
         {
             std::lock_guard lock(mutex_);
-            documents = documents_;
-            name = localClipName(task.url, videoFolder_);
+            place = place_;
         }
+        const std::optional<std::string> name = localClipName(task.url, place.videoFolder);
         if (!name) {  // refused when offered; only a changed service URL gets here
-            lines.push_back(platform::format("%s Error during the copy: %@", kName,
-                                             "the clip has no local name"));
-            onMain([lines] { logAll(lines); });
+            failStore(task, {"the clip has no local name", false}, std::move(lines));
             return;
         }
         const std::filesystem::path path =
-            documents.empty() ? std::filesystem::path(*name) : documents / *name;
+            place.documents.empty() ? std::filesystem::path(*name) : place.documents / *name;
         lines.push_back(platform::format("fileURL = %@.. calculated2= %@.. original request: %@",
                                          task.url, "file://" + path.string(), task.url));
-        // Written whole under a name of its own in the same folder, then renamed over the
-        // destination, so a clip's name never shows a part of it.
-        const std::filesystem::path partial = path.parent_path() / ("." + *name + ".incoming");
-        std::error_code error;
-        std::filesystem::copy_file(location, partial,
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        if (!error)
-            std::filesystem::rename(partial, path, error);
-        if (error) {
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            lines.push_back(
-                platform::format("%s Error during the copy: %@", kName, error.message()));
-            onMain([lines] { logAll(lines); });
+        if (auto failure = storeClip(location, path)) {
+            failStore(task, std::move(*failure), std::move(lines));
             return;
         }
-        onMain([lines, url = task.url, path = path.string()] {
+        const auto evicted = keepClipsWithin(place.documents, place.maxBytes, path);
+        onMain([lines, url = task.url, path = path.string(), evicted, place] {
             logAll(lines);
             platform::logf("%s File copied successfully to: %@", kName, path);
+            for (const auto& copy : evicted) {
+                for (DownloadQueue* queue : liveQueues())
+                    queue->evictedNames_.insert(copy.filename().string());
+                platform::logf("Video buffering: local copy removed to stay within %@: %@",
+                               std::to_string(place.maxBytes / (1024 * 1024)) + " MB",
+                               copy.string());
+            }
             for (DownloadQueue* queue : liveQueues())
                 queue->removeEntries(url);
         });
@@ -130,19 +141,31 @@ class SessionEvents final : public platform::DownloadSessionDelegate {
 
     void didComplete(const platform::DownloadTask& task,
                      const std::optional<platform::URLError>& error) override {
+        std::optional<StoreFailure> storeFailure;
+        if (auto found = storeFailures_.find(task.id); found != storeFailures_.end()) {
+            storeFailure = std::move(found->second);
+            storeFailures_.erase(found);
+        }
         std::string line;
-        auto ending = DownloadQueue::Ending::Keep;
-        if (error)
+        auto ending = DownloadQueue::Ending::Stored;
+        if (error) {
             line = platform::format("Task: %@ completed with error: %@", describe(task),
                                     error->localizedDescription);
-        else if (!isSuccess(task.statusCode))
+            ending = DownloadQueue::Ending::MayPass;
+        } else if (!isSuccess(task.statusCode)) {
             line = platform::format("Task: %@ completed with error: %@", describe(task),
                                     "HTTP status " + std::to_string(task.statusCode));
-        else
+            ending = task.statusCode >= 400 && task.statusCode < 500
+                         ? DownloadQueue::Ending::Refused
+                         : DownloadQueue::Ending::MayPass;
+        } else if (storeFailure) {
+            line = platform::format("Task: %@ completed with error: %@", describe(task),
+                                    "the clip cannot be stored: " + storeFailure->reason);
+            ending = storeFailure->mayPass ? DownloadQueue::Ending::MayPass
+                                           : DownloadQueue::Ending::Unstorable;
+        } else {
             line = platform::format("Task: %@ completed successfully", describe(task));
-        // A missing clip never holds the others back: the next fetch offers it again.
-        if (!error && task.statusCode >= 400 && task.statusCode < 500)
-            ending = DownloadQueue::Ending::Drop;
+        }
         platform::DownloadTaskId ended = task.id;
         current_.compare_exchange_strong(ended, 0);
         onMain([line, ending, id = task.id, url = task.url] {
@@ -181,10 +204,22 @@ class SessionEvents final : public platform::DownloadSessionDelegate {
             platform::log(line);
     }
 
-    std::mutex mutex_;  // the place
-    std::filesystem::path documents_;
-    std::string videoFolder_;
+    // The clip stays unstored; the task's completion says so.
+    void failStore(const platform::DownloadTask& task, StoreFailure failure,
+                   std::vector<std::string> lines) {
+        lines.push_back(platform::format("%s Error during the copy: %@",
+                                         "DownloadQueue::didFinishDownloadingToURL",
+                                         failure.reason));
+        storeFailures_[task.id] = std::move(failure);
+        onMain([lines] { logAll(lines); });
+    }
+
+    mutable std::mutex mutex_;  // the place and the current clip
+    Place place_;
+    std::string currentURL_;
     std::atomic<platform::DownloadTaskId> current_{0};
+    // Serial context only: a finished file that could not be stored, until its completion.
+    std::map<platform::DownloadTaskId, StoreFailure> storeFailures_;
 };
 
 DownloadQueue::DownloadQueue() {
@@ -229,7 +264,10 @@ void DownloadQueue::addToDownloadBuffer(const std::optional<std::string>& url) {
         platform::logf("Video buffering: error converting filename to local.. %@", url);
         return;
     }
-    if (std::find(files_todownload.begin(), files_todownload.end(), *url) != files_todownload.end())
+    if (std::find(files_todownload.begin(), files_todownload.end(), *url) !=
+            files_todownload.end() ||
+        leftOut_.count(*url) != 0 ||
+        evictedNames_.count(std::filesystem::path(*path).filename().string()) != 0)
         return;
     files_todownload.push_back(*url);
     platform::logf("Video buffering: video added to download queue: %@", url);
@@ -242,14 +280,58 @@ void DownloadQueue::startDownloadTask() {
         platform::log("Video buffering: download queue is empty!");
         return;
     }
+    const double now = platform::env().runLoop->now();
+    double firstReady = std::numeric_limits<double>::infinity();
+    std::optional<std::string> next;
+    for (const std::string& url : files_todownload) {
+        const auto found = failures_.find(url);
+        const double notBefore = found == failures_.end() ? 0 : found->second.notBefore;
+        if (notBefore <= now) {
+            next = url;
+            break;
+        }
+        firstReady = std::min(firstReady, notBefore);
+    }
+    if (!next) {
+        scope_.cancelPerform(waitTimer_);
+        waitTimer_ = scope_.performAfter(firstReady - now, [this] {
+            waitTimer_ = 0;
+            startDownloadTask();
+        });
+        return;
+    }
     auto& events = SessionEvents::shared();
-    events.setPlace(platform::env().documentsDirectory, service::videoFolderURL());
-    downloadTask1 = backgroundSession().startDownload(files_todownload.front());
-    events.setCurrent(*downloadTask1);
+    events.setPlace({platform::env().documentsDirectory, service::videoFolderURL(),
+                     platform::env().clipsMaxBytes});
+    downloadTask1 = backgroundSession().startDownload(*next);
+    events.setCurrent(*downloadTask1, *next);
 }
 
 void DownloadQueue::startTownloadTaskAfterAWhile() {
     scope_.performAfter(kRestartDelay, [this] { startDownloadTask(); });
+}
+
+void DownloadQueue::forgetClips(const std::vector<std::string>& urls) {
+    for (DownloadQueue* queue : liveQueues()) {
+        for (const std::string& url : urls)
+            queue->removeEntries(url);
+        if (!queue->downloadTask1)
+            continue;
+        // The running download is of a forgotten clip when its entry just went.
+        const std::string running = SessionEvents::shared().currentURL();
+        if (std::find(urls.begin(), urls.end(), running) != urls.end())
+            backgroundSession().cancel(*queue->downloadTask1);
+    }
+}
+
+void deleteLocalCopies(const std::vector<std::string>& urls) {
+    DownloadQueue::forgetClips(urls);
+    for (const std::string& url : urls) {
+        const auto path = getLocalFilePath(url);
+        std::error_code error;
+        if (path && std::filesystem::remove(*path, error))
+            platform::logf("Video buffering: local copy deleted: %@", *path);
+    }
 }
 
 void DownloadQueue::removeEntries(const std::string& url) {
@@ -261,9 +343,36 @@ void DownloadQueue::downloadEnded(platform::DownloadTaskId task, const std::stri
                                   Ending ending) {
     if (downloadTask1 == task)
         downloadTask1.reset();
-    if (ending == Ending::Drop)
-        removeEntries(url);
+    if (ending != Ending::Stored)
+        failed(url, ending);
     startTownloadTaskAfterAWhile();
+}
+
+void DownloadQueue::failed(const std::string& url, Ending ending) {
+    Failures& failures = failures_[url];
+    ++failures.count;
+    if (ending == Ending::Unstorable)
+        return leaveOut(url, "its local name is refused");
+    if (failures.count >= kMostAttempts)
+        return leaveOut(url, "it failed " + std::to_string(kMostAttempts) + " times");
+    if (ending == Ending::Refused) {
+        removeEntries(url);
+        platform::logf("Video buffering: video taken out of the download queue: %@", url);
+        return;
+    }
+    const double wait = std::min(kFirstBackoff * (1 << (failures.count - 1)), kLongestBackoff);
+    failures.notBefore = platform::env().runLoop->now() + wait;
+    // Behind the others, which go on meanwhile; a forgotten clip stays out.
+    const auto size = files_todownload.size();
+    removeEntries(url);
+    if (files_todownload.size() != size)
+        files_todownload.push_back(url);
+}
+
+void DownloadQueue::leaveOut(const std::string& url, const std::string& why) {
+    removeEntries(url);
+    leftOut_.insert(url);
+    platform::logf("Video buffering: %@ is left out until the next sign-in: %@", url, why);
 }
 
 }  // namespace video

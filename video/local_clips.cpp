@@ -92,7 +92,7 @@ std::string getFullFilePath(const std::string& name) {
 
 bool isFilePathExists(const std::optional<std::string>& path) {
     std::error_code ignored;
-    return path && std::filesystem::exists(*path, ignored);
+    return path && std::filesystem::is_regular_file(*path, ignored);
 }
 
 std::optional<std::string> getShortPath(const std::optional<std::string>& url) {

@@ -20,7 +20,7 @@ std::optional<std::string> getLocalFilePath(const std::optional<std::string>& ur
 // `name` joined to the documents directory (the bare name when there is none). Logs
 // "Video full path: %@".
 std::string getFullFilePath(const std::string& name);
-// A plain existence test.
+// Whether a file is there: a directory in the clip's name is no copy of it.
 bool isFilePathExists(const std::optional<std::string>& path);
 
 // The "file:" URL text of the local copy when it exists, else `url` unchanged.

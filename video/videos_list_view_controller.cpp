@@ -10,6 +10,7 @@
 #include "service/row_labels.h"
 #include "service/status_words.h"
 #include "video/clip_playback.h"
+#include "video/download_queue.h"
 #include "video/four_videos_view_controller.h"
 #include "video/list_buffer.h"
 #include "video/local_clips.h"
@@ -203,6 +204,16 @@ void VideosListViewController::callWSForRemoveAllVideos() {
 }
 
 void VideosListViewController::removeAllVideosWork() {
+    // The service has removed them: their copies on the phone go too.
+    std::vector<std::string> clips;
+    for (const video::VideosData& row : tableData) {
+        if (row.videoUrl)
+            clips.push_back(*row.videoUrl);
+        for (const auto& url : row.mux_cams_urls)
+            if (url)
+                clips.push_back(*url);
+    }
+    video::deleteLocalCopies(clips);
     tableData.clear();
     videosList->reloadData();
     removeBuffer();

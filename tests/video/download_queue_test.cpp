@@ -1,13 +1,18 @@
 // The download queue on the headless runtime: the checks an offer goes through, one
-// download at a time with 3 s between, what a failed or refused download leaves, a file
-// that reaches its name only whole, the session's events after a new sign-in, and the
-// completion call.
+// download at a time with 3 s between, a failed clip going behind the others with a
+// growing wait and a limit, a clip its name cannot hold, a file that reaches its name only
+// whole, the bound of the local copies, what an earlier run left, a cancel, the session's
+// events after a new sign-in, and the completion call.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -15,6 +20,8 @@
 #include <vector>
 
 #include "brands/brands.h"
+#include "platform/environment.h"
+#include "platform/headless/scripted_downloads.h"
 #include "tests/support/headless_app.h"
 #include "video/download_queue.h"
 #include "video/local_clips.h"
@@ -140,7 +147,7 @@ TEST_F(DownloadQueueTest, DownloadsOneClipAtATimeAndRemovesItOnlyOnceStored) {
     EXPECT_EQ(documentNames(), (std::vector<std::string>{"_unit7_1.mp4", "_unit7_2.mp4"}));
 }
 
-TEST_F(DownloadQueueTest, AFailingClipIsRetriedEvery3sAndHoldsTheOthersBack) {
+TEST_F(DownloadQueueTest, AFailingClipGoesBehindTheOthersAndWaitsLongerEachTime) {
     const struct {
         const char* name;
         ScriptedNetwork::Reply reply;
@@ -153,20 +160,36 @@ TEST_F(DownloadQueueTest, AFailingClipIsRetriedEvery3sAndHoldsTheOthersBack) {
         SCOPED_TRACE(c.name);
         app.runtime.network().clear();
         app.runtime.log().clear();
+        std::filesystem::remove(localPath(clip(2)));
         queue = std::make_unique<DownloadQueue>();
         app.runtime.network().reply(clip(1), c.reply);
         queue->addToDownloadBuffer(clip(1));
         queue->addToDownloadBuffer(clip(2));
+        const double start = app.runtime.runLoop().now();
         queue->startDownloadTask();
-        app.advance(0.5 + 3 * 3.5 + 0.1);
-        const auto tries = app.runtime.network().requestsTo(clip(1));
-        ASSERT_EQ(tries.size(), 4u);
-        for (std::size_t i = 1; i < tries.size(); ++i)
-            EXPECT_NEAR(tries[i].time - tries[i - 1].time, 3.5, 1e-9);
-        EXPECT_EQ(requestsTo(clip(2)), 0u);
-        EXPECT_EQ(queue->files_todownload, (std::vector<std::string>{clip(1), clip(2)}));
-        EXPECT_TRUE(documentNames().empty());
-        EXPECT_TRUE(app.runtime.log().contains("completed with error: "));
+        app.advance(4.1);
+        // The good clip goes first while the failed one waits behind it.
+        EXPECT_EQ(contents(clip(2)), "clip bytes");
+        EXPECT_EQ(queue->files_todownload, std::vector<std::string>{clip(1)});
+
+        // Failures at 0.5, 7.5, 14, 26.5, then waits of 3, 6, 12, 24 s; the fifth failure
+        // (at 51) leaves the clip out.
+        app.advance(60);
+        std::vector<double> times;
+        for (const auto& request : app.runtime.network().requestsTo(clip(1)))
+            times.push_back(request.time - start);
+        EXPECT_EQ(times, (std::vector<double>{0, 7.0, 13.5, 26.0, 50.5}));
+        EXPECT_TRUE(queue->files_todownload.empty());
+        EXPECT_TRUE(
+            app.runtime.log().contains("Video buffering: " + clip(1) +
+                                       " is left out until the next sign-in: it failed 5 times"));
+        // Offered again in this session it stays out; a new sign-in takes it.
+        queue->addToDownloadBuffer(clip(1));
+        EXPECT_TRUE(queue->files_todownload.empty());
+        queue = std::make_unique<DownloadQueue>();
+        queue->addToDownloadBuffer(clip(1));
+        EXPECT_EQ(queue->files_todownload, std::vector<std::string>{clip(1)});
+        EXPECT_EQ(documentNames(), std::vector<std::string>{"_unit7_2.mp4"});
     }
 }
 
@@ -215,17 +238,113 @@ TEST_F(DownloadQueueTest, AClipReachesItsNameOnlyWhole) {
     app.advance(3.6);
     EXPECT_EQ(requestsTo(clip(2)), 1u);
     EXPECT_FALSE(std::filesystem::exists(localPath(clip(2))));
+}
 
-    // A copy that cannot land keeps the clip first and leaves no part of it behind.
-    app.runtime.network().reply(clip(3), {200, "third", 0.5});
-    queue->files_todownload = {clip(3)};
-    app.advance(3.0);  // the retry of clip 2 starts clip 3 now
-    std::filesystem::create_directories(localPath(clip(3)) + "/in the way");
-    app.advance(0.6);
-    EXPECT_TRUE(app.runtime.log().contains("Error during the copy: "));
-    EXPECT_EQ(queue->files_todownload, std::vector<std::string>{clip(3)});
-    EXPECT_EQ(documentNames(), (std::vector<std::string>{"_unit7_1.mp4", "_unit7_3.mp4"}));
-    EXPECT_TRUE(std::filesystem::is_directory(localPath(clip(3))));
+TEST_F(DownloadQueueTest, AClipItsNameCannotHoldLeavesTheQueueAndTheNextIsStored) {
+    const std::string longName = kFolder + std::string(300, 'x') + ".mp4";
+    const struct {
+        const char* name;
+        std::string url;
+        std::function<void(const std::string& path)> prepare;
+    } cases[] = {
+        {"a directory in the way", clip(1),
+         [](const std::string& path) { std::filesystem::create_directories(path + "/inside"); }},
+        {"a name too long", longName, [](const std::string&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.runtime.network().clear();
+        app.runtime.log().clear();
+        std::filesystem::remove(localPath(clip(2)));
+        queue = std::make_unique<DownloadQueue>();
+        c.prepare(localPath(c.url));
+        queue->addToDownloadBuffer(c.url);
+        queue->addToDownloadBuffer(clip(2));
+        ASSERT_EQ(queue->files_todownload.size(), 2u);
+        queue->startDownloadTask();
+        app.advance(0.6);
+        EXPECT_TRUE(app.runtime.log().contains("Error during the copy: "));
+        EXPECT_TRUE(
+            app.runtime.log().contains("completed with error: the clip cannot be stored: "));
+        EXPECT_FALSE(app.runtime.log().contains("completed successfully"));
+        EXPECT_TRUE(app.runtime.log().contains(
+            "Video buffering: " + c.url +
+            " is left out until the next sign-in: its local name is refused"));
+        EXPECT_EQ(queue->files_todownload, std::vector<std::string>{clip(2)});
+        app.advance(3.5);
+        EXPECT_EQ(contents(clip(2)), "clip bytes");
+        EXPECT_EQ(requestsTo(c.url), 1u);
+        app.advance(30);
+        EXPECT_EQ(requestsTo(c.url), 1u);
+        // Nothing of the clip is left behind but what was in the way.
+        auto names = documentNames();
+        names.erase(std::remove(names.begin(), names.end(), "_unit7_1.mp4"), names.end());
+        EXPECT_EQ(names, std::vector<std::string>{"_unit7_2.mp4"});
+        std::filesystem::remove_all(localPath(clip(1)));
+    }
+}
+
+TEST_F(DownloadQueueTest, TheLocalCopiesStayWithinTheBoundOldestFirst) {
+    platform::env().clipsMaxBytes = 25;  // two clips of 10 bytes fit, three do not
+    const auto storeAndAge = [&](int n) {
+        queue->addToDownloadBuffer(clip(n));
+        queue->startDownloadTask();
+        app.advance(3.6);
+        ASSERT_EQ(contents(clip(n)), "clip bytes") << n;
+        // Stored n hours ago, so the order never rests on the clock's grain.
+        std::filesystem::last_write_time(
+            localPath(clip(n)),
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(10 - n));
+    };
+    storeAndAge(1);
+    storeAndAge(2);
+    EXPECT_EQ(documentNames(), (std::vector<std::string>{"_unit7_1.mp4", "_unit7_2.mp4"}));
+    storeAndAge(3);
+    EXPECT_EQ(documentNames(), (std::vector<std::string>{"_unit7_2.mp4", "_unit7_3.mp4"}));
+    EXPECT_TRUE(app.runtime.log().contains("local copy removed to stay within 0 MB: " +
+                                           localPath(clip(1))));
+    // Pushed out, a clip is not downloaded again to push out another.
+    queue->addToDownloadBuffer(clip(1));
+    EXPECT_TRUE(queue->files_todownload.empty());
+
+    // A clip larger than the bound is kept: only the older ones go.
+    platform::env().clipsMaxBytes = 5;
+    storeAndAge(4);
+    EXPECT_EQ(documentNames(), std::vector<std::string>{"_unit7_4.mp4"});
+}
+
+TEST_F(DownloadQueueTest, WhatAnEarlierRunLeftHalfWrittenIsRemovedAtLaunch) {
+    const auto documents = app.runtime.documentsDirectory();
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const auto temporary = [](pid_t pid) { return ".download-" + std::to_string(pid) + "-7.tmp"; };
+    for (const std::string& name : std::vector<std::string>{
+             temporary(ended), temporary(getpid()), temporary(getppid()), "._unit7_1.mp4.incoming",
+             "_unit7_2.mp4", "video_list_buffer-demo.xml", ".download-notes.tmp"})
+        std::ofstream(documents / name) << "left";
+    // A session is made at launch: an ended process's files go, and this process's, whose
+    // id an earlier run had; a live one's stay, as do files not of a transfer.
+    platform::headless::ScriptedDownloads transport(app.runtime.network(), app.runtime.runLoop());
+    platform::DownloadSession session(app.runtime.workers(), transport, documents);
+    app.launch();
+    EXPECT_EQ(documentNames(),
+              (std::vector<std::string>{temporary(getppid()), ".download-notes.tmp", "_unit7_2.mp4",
+                                        "video_list_buffer-demo.xml"}));
+}
+
+TEST_F(DownloadQueueTest, ACancelledDownloadNoLongerRunsAndLeavesNothing) {
+    auto& session = DownloadQueue::backgroundSession();
+    app.runtime.network().reply(clip(1), {200, "clip bytes", 5.0});
+    const auto id = session.startDownload(clip(1));
+    app.advance(1);
+    ASSERT_TRUE(session.isRunning(id));
+    session.cancel(id);
+    EXPECT_FALSE(session.isRunning(id));
+    app.advance(1);
+    EXPECT_TRUE(app.runtime.log().contains("completed with error: "));
+    EXPECT_TRUE(documentNames().empty());
 }
 
 TEST_F(DownloadQueueTest, AfterANewSignInTheNewQueueGoesOn) {

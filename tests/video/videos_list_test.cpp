@@ -302,7 +302,7 @@ TEST_F(VideosListTest, ThePulledHeaderLoadsAndReturnsWhateverTheAnswer) {
     EXPECT_EQ(rowTexts(4001), (std::vector<std::string>{"unit7 cam1 at 5000"}));
 }
 
-TEST_F(VideosListTest, DeleteAllAsksFirstAndClearsTheListAndItsBuffer) {
+TEST_F(VideosListTest, DeleteAllAsksFirstAndClearsTheListItsBufferAndTheLocalCopies) {
     openMenu(true);
     answerVideos(fourClips(), 0.5);
     auto* screen = openList(true);
@@ -339,6 +339,13 @@ TEST_F(VideosListTest, DeleteAllAsksFirstAndClearsTheListAndItsBuffer) {
     alert()->dismissWithClickedButtonIndex(0);
     EXPECT_EQ(rowTexts(4000).size(), 2u);
 
+    // The listed clips' copies on the phone go with them; another clip's copy stays.
+    const auto documents = app.runtime.documentsDirectory();
+    const std::vector<std::string> listed = {"_unit7_1_900.mp4", "_unit7_2_902.mp4",
+                                             "_unit7_3_905.mp4", "_unit7_1_2000.mp4"};
+    for (const auto& name : listed)
+        std::ofstream(documents / name) << "clip";
+    std::ofstream(documents / "_unit9_1_100.mp4") << "clip";
     app.runtime.network().reply(kRemovePath, Reply{.body = "success", .delay = 0.5});
     answerVideos(answer(""), 0.5);
     screen->trashBtn->action();
@@ -349,6 +356,9 @@ TEST_F(VideosListTest, DeleteAllAsksFirstAndClearsTheListAndItsBuffer) {
     EXPECT_EQ(removal.url,
               "http://service.wendle.example/removeAllVideos.php?username=demo&password=pw");
     EXPECT_TRUE(rowTexts(4000).empty());
+    for (const auto& name : listed)
+        EXPECT_FALSE(std::filesystem::exists(documents / name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(documents / "_unit9_1_100.mp4"));
     EXPECT_FALSE(std::filesystem::exists(bufferPath()));
     EXPECT_TRUE(logged("Buffer filename to remove: " + bufferPath().string()));
     // The list is asked for again, visibly, as after a pull-down.
