@@ -29,6 +29,8 @@ void MainMenuViewController::viewDidLoad() {
 
 void MainMenuViewController::viewDidAppear(bool) {
     mainMenuTBVw->reloadData();
+    // "Auto Update" switched on elsewhere (the settings) starts the fetch chain on the way back.
+    videoListFetch.menuDidAppear();
 }
 
 int MainMenuViewController::tableViewNumberOfRowsInSection(TableView&, int) {

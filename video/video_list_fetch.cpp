@@ -70,7 +70,21 @@ void VideoListFetch::callWSForVideos() {
 }
 
 void VideoListFetch::callWSAfterAWhile() {
-    screen_.scope().performAfter(kRefetchDelay, [this] { callWSForVideos(); });
+    if (refetch_ != 0)
+        return;
+    refetch_ = screen_.scope().performAfter(kRefetchDelay, [this] {
+        refetch_ = 0;
+        callWSForVideos();
+    });
+}
+
+void VideoListFetch::menuDidAppear() {
+    if (AppDelegate::shared()->isAutoUpdate && !isChainRunning())
+        callWSForVideos();
+}
+
+bool VideoListFetch::isChainRunning() const {
+    return refetch_ != 0 || urlConnectionBufferVideos_.isRunning();
 }
 
 void VideoListFetch::parseVideosResponse(const std::optional<std::string>& text,

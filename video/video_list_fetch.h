@@ -51,8 +51,16 @@ class VideoListFetch {
 
     // Fetches the clip list if the menu is on top; otherwise only re-arms (automatic update).
     void callWSForVideos();
-    // callWSForVideos once, kRefetchDelay seconds later.
+    // callWSForVideos once, kRefetchDelay seconds later; nothing when that call is already
+    // pending, so a chain never runs twice.
     void callWSAfterAWhile();
+    // The menu came on top (its appear event): with automatic update on and no chain
+    // running, the chain starts with a fetch now. So switching "Auto Update" on in the
+    // settings takes effect on the way back, not only at the next sign-in.
+    void menuDidAppear();
+    // A fetch is on its way or the next attempt is pending. The chain stops when an answer,
+    // failure or hidden attempt finds automatic update off.
+    bool isChainRunning() const;
     // A fetch answer; both absent stands for a missing buffer file.
     void parseVideosResponse(const std::optional<std::string>& text,
                              const platform::URLConnection* request);
@@ -71,6 +79,8 @@ class VideoListFetch {
     service::RequestSlot& urlConnection_;
     service::RequestSlot& urlConnectionBufferVideos_;
     ClipQueue* clipQueue_ = nullptr;
+    // The pending callWSForVideos of callWSAfterAWhile, or 0.
+    platform::TaskId refetch_ = 0;
 };
 
 }  // namespace video
