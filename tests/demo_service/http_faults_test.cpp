@@ -1,5 +1,5 @@
 // The HTTP fault modes as a client meets them: wrong answers, slow ones, reset
-// connections, clip downloads that fail or end short.
+// connections, clip downloads that fail, end short or change between a cut and its resume.
 
 #include <gtest/gtest.h>
 
@@ -154,6 +154,78 @@ TEST(HttpFaultsTest, ClipCutEndsShortOfTheAnnouncedLength) {
     EXPECT_GT(sent, 0u);
     EXPECT_LT(sent, announced);
     EXPECT_LT(exchange.bytes.find("Accept-Ranges: bytes\r\n"), headEnd) << "it may be resumed";
+}
+
+// Version A cut half way first, then the no-signal clip (version B) for every later request:
+// a resume naming A gets B whole; one naming B, or none, gets B's bytes.
+TEST(HttpFaultsTest, ClipChangesBetweenACutAnswerAndItsResume) {
+    TempDir dir;
+    RunningService service(dir.path(), "clip-changes");
+    const std::string a = testing::fileText(dir.path() / ("vid_ftp" + kClip.substr(8)));
+    const std::string b = testing::fileText(dir.path() / "vid_ftp/sdcards/nosignal_ph.mp4");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    ASSERT_NE(a, b);
+
+    Exchange first = rawGet(service.ports.http, kClip);
+    const auto headEnd = first.bytes.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos) << first.bytes;
+    const std::string head = first.bytes.substr(0, headEnd + 2);
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(a.size()) + "\r\n"), std::string::npos)
+        << head;
+    const std::string sent = first.bytes.substr(headEnd + 4);
+    EXPECT_GT(sent.size(), 0u);
+    EXPECT_LT(sent.size(), a.size());
+    EXPECT_EQ(sent, a.substr(0, sent.size()));
+    const auto etagAt = head.find("ETag: ");
+    ASSERT_NE(etagAt, std::string::npos) << head;
+    const std::string etagA = head.substr(etagAt + 6, head.find("\r\n", etagAt) - etagAt - 6);
+
+    const std::string offset = std::to_string(sent.size());
+    auto resumed = service.get(kClip, {{"Range", "bytes=" + offset + "-"}, {"If-Range", etagA}});
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(resumed->status, 200);
+    EXPECT_TRUE(resumed->body == b) << "version B whole";
+    const std::string etagB = resumed->get_header_value("ETag");
+    EXPECT_NE(etagB, etagA);
+    EXPECT_FALSE(etagB.empty());
+
+    auto rangeOfB = service.get(kClip, {{"Range", "bytes=10-59"}, {"If-Range", etagB}});
+    ASSERT_TRUE(rangeOfB);
+    EXPECT_EQ(rangeOfB->status, 206);
+    EXPECT_EQ(rangeOfB->body, b.substr(10, 50));
+    auto blind = service.get(kClip, {{"Range", "bytes=10-59"}});
+    ASSERT_TRUE(blind);
+    EXPECT_EQ(blind->status, 206);
+    EXPECT_EQ(blind->body, b.substr(10, 50)) << "a resume without If-Range would mix them";
+
+    auto noSignal = service.get("/vid_ftp/sdcards/nosignal_ph.mp4");
+    ASSERT_TRUE(noSignal);
+    EXPECT_EQ(noSignal->status, 200);
+    EXPECT_TRUE(noSignal->body == b) << "itself served whole";
+}
+
+// The first clip asked for fails its first three requests; the others never fail.
+TEST(HttpFaultsTest, Clip500OnceFailsOnlyTheFirstClipsFirstThreeRequests) {
+    TempDir dir;
+    RunningService service(dir.path(), "clip-500-once");
+    const std::string other = "/vid_ftp/sdcards/nosignal_ph.mp4";
+    for (int ask = 1; ask <= 3; ++ask) {
+        SCOPED_TRACE(ask);
+        auto clip = service.get(kClip);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->status, 500);
+        auto fine = service.get(other);
+        ASSERT_TRUE(fine);
+        EXPECT_EQ(fine->status, 200);
+    }
+    for (int ask = 4; ask <= 5; ++ask) {
+        SCOPED_TRACE(ask);
+        auto clip = service.get(kClip);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->status, 200);
+        EXPECT_TRUE(clip->body == testing::fileText(dir.path() / ("vid_ftp" + kClip.substr(8))));
+    }
 }
 
 TEST(HttpFaultsTest, StreamRefusedLeavesTheStreamPortUnlistened) {

@@ -285,6 +285,45 @@ TEST_F(WebServiceTest, ClipsAnswerByteRanges) {
         EXPECT_EQ(answer->get_header_value("Accept-Ranges"), "bytes") << answer->status;
 }
 
+// A resume names the version it has (If-Range): a range of that version, else the whole
+// file, as a real server does.
+TEST_F(WebServiceTest, ClipsCarryValidatorsAndHonourIfRange) {
+    const std::string path = "/vid_ftp/WDL7730021A_1_1765357200.mp4";
+    auto whole = service.get(path);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->status, 200);
+    const std::string etag = whole->get_header_value("ETag");
+    const std::string date = whole->get_header_value("Last-Modified");
+    EXPECT_TRUE(etag.size() > 2 && etag.front() == '"' && etag.back() == '"') << etag;
+    EXPECT_TRUE(std::regex_match(date, std::regex(R"([A-Z][a-z]{2}, \d\d [A-Z][a-z]{2} \d{4} )"
+                                                  R"(\d\d:\d\d:\d\d GMT)")))
+        << date;
+    auto again = service.get(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->get_header_value("ETag"), etag) << "the same bytes, the same tag";
+    auto other = service.get("/vid_ftp/sdcards/nosignal_ph.mp4");
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->get_header_value("ETag"), etag);
+
+    for (const std::string& validator : {etag, date}) {
+        SCOPED_TRACE(validator);
+        auto part = service.get(path, {{"Range", "bytes=10-59"}, {"If-Range", validator}});
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->status, 206);
+        EXPECT_EQ(part->body, whole->body.substr(10, 50));
+    }
+    for (const std::string& stale :
+         {std::string("\"0000000000000000-1\""), std::string("Thu, 01 Jan 2015 00:00:00 GMT")}) {
+        SCOPED_TRACE(stale);
+        auto all = service.get(path, {{"Range", "bytes=10-59"}, {"If-Range", stale}});
+        ASSERT_TRUE(all);
+        EXPECT_EQ(all->status, 200);
+        EXPECT_EQ(all->body, whole->body);
+        EXPECT_FALSE(all->has_header("Content-Range"));
+        EXPECT_EQ(all->get_header_value("ETag"), etag);
+    }
+}
+
 TEST_F(WebServiceTest, ClipNamesCannotLeaveTheClipFolder) {
     for (const char* path : {"/vid_ftp/%2E%2E/access.log", "/vid_ftp/..%2Faccess.log",
                              "/vid_ftp/sdcards/%2E%2E/%2E%2E/access.log"}) {

@@ -1,6 +1,7 @@
 #pragma once
-// The clip files under /vid_ftp/: byte ranges served for players that seek, and the clip
-// download faults.
+// The clip files under /vid_ftp/: byte ranges served for players that seek and downloads
+// that resume, each answer with the file's ETag and Last-Modified (a range asked for with an
+// If-Range of another version gets the whole file), and the clip download faults.
 
 #include <filesystem>
 

@@ -6,7 +6,7 @@
 namespace demo {
 namespace {
 
-constexpr std::array<std::pair<Fault, std::string_view>, 28> kNames{{
+constexpr std::array<std::pair<Fault, std::string_view>, 30> kNames{{
     {Fault::None, "none"},
     {Fault::HttpError, "http-error"},
     {Fault::HttpNoStatus, "http-no-status"},
@@ -16,6 +16,8 @@ constexpr std::array<std::pair<Fault, std::string_view>, 28> kNames{{
     {Fault::Clip500, "clip-500"},
     {Fault::ClipCut, "clip-cut"},
     {Fault::ClipSilent, "clip-silent"},
+    {Fault::ClipChanges, "clip-changes"},
+    {Fault::Clip500Once, "clip-500-once"},
     {Fault::StreamRefused, "stream-refused"},
     {Fault::StreamBadMagic, "stream-bad-magic"},
     {Fault::StreamLength199, "stream-length-199"},

@@ -16,9 +16,11 @@ enum class Fault {
     HttpSlow,      // answers come after a long pause
     HttpReset,     // the connection is reset instead of answered
     // Clip downloads.
-    Clip500,     // clip files are answered with HTTP 500
-    ClipCut,     // clip files end short of their announced length
-    ClipSilent,  // clip requests are taken and never answered
+    Clip500,      // clip files are answered with HTTP 500
+    ClipCut,      // clip files end short of their announced length
+    ClipSilent,   // clip requests are taken and never answered
+    ClipChanges,  // a clip's first answer is cut half way, later ones are of another file
+    Clip500Once,  // the first clip asked for answers 500 to its first three requests
     // The frame stream.
     StreamRefused,            // nothing listens on the stream port
     StreamBadMagic,           // frame packets start with the wrong magic
