@@ -1,11 +1,13 @@
 #include "platform/headless/headless_program.h"
 
-#include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 
 #include "platform/automation/automation_driver.h"
 #include "platform/headless/headless_host.h"
+#include "platform/log_file.h"
 
 namespace platform::headless {
 namespace {
@@ -14,16 +16,15 @@ namespace {
 constexpr double kLaunchSettle = 0.1;
 constexpr double kRunWithoutScript = 3.0;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 int run(const ProgramSettings& settings, const DelegateFactory& makeDelegate) {
-    std::unique_ptr<std::FILE, FileCloser> logFile;
+    // A run's own log: what the file held goes.
+    std::unique_ptr<LogFile> logFile;
     if (!settings.logFile.empty()) {
-        logFile.reset(std::fopen(settings.logFile.c_str(), "w"));
-        if (!logFile) {
-            std::cerr << "cannot write the log file " << settings.logFile.string() << '\n';
+        try {
+            logFile = std::make_unique<LogFile>(settings.logFile, LogFile::kDefaultLimitBytes,
+                                                LogFile::Start::Truncate);
+        } catch (const std::runtime_error& error) {
+            std::cerr << error.what() << '\n';
             return 2;
         }
     }

@@ -6,11 +6,8 @@ namespace platform::headless {
 
 void RecordingLog::write(std::string_view line) {
     lines_.emplace_back(line);
-    if (echo_ == nullptr)
-        return;
-    std::fwrite(line.data(), 1, line.size(), echo_);
-    std::fputc('\n', echo_);
-    std::fflush(echo_);
+    if (echo_ != nullptr)
+        echo_->write(line);
 }
 
 bool RecordingLog::contains(std::string_view text) const {

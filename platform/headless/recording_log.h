@@ -1,7 +1,6 @@
 #pragma once
-// A log that keeps its lines for tests and may echo them to a stream.
+// A log that keeps its lines for tests and may echo them to another log (the log file).
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +17,12 @@ class RecordingLog : public LogSink {
     // Whether some line contains `text`.
     bool contains(std::string_view text) const;
     void clear() { lines_.clear(); }
-    // Also writes each line to `stream` (not owned); nullptr stops the echo.
-    void setEcho(std::FILE* stream) { echo_ = stream; }
+    // Also writes each line to `echo` (not owned); nullptr stops the echo.
+    void setEcho(LogSink* echo) { echo_ = echo; }
 
   private:
     std::vector<std::string> lines_;
-    std::FILE* echo_ = nullptr;
+    LogSink* echo_ = nullptr;
 };
 
 }  // namespace platform::headless

@@ -67,6 +67,8 @@ TEST_F(ProgramRunTest, RunsTheScriptAgainstTheLaunchedApp) {
               0);
     EXPECT_TRUE(tabletScreen);
     EXPECT_NE(read("run.log").find("launched"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(dir_ / "run.log").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_NE(read("shot.txt").find("screen: FormViewController\n"), std::string::npos);
     EXPECT_EQ(ui::Window::keyWindow(), nullptr);  // the app is gone with the run
 }
