@@ -106,6 +106,18 @@ std::optional<std::string> tileCacheSize(BrandOptions& options, const std::strin
     return std::nullopt;
 }
 
+// A download's quiet limit: a whole number of milliseconds, 1 ms to an hour.
+std::optional<std::string> downloadQuiet(BrandOptions& options, const std::string& value) {
+    constexpr int kMostMs = 3'600'000;
+    int ms = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ms);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() || ms < 1 ||
+        ms > kMostMs)
+        return "needs a number of milliseconds from 1 to " + std::to_string(kMostMs);
+    options.downloadQuietMs = ms;
+    return std::nullopt;
+}
+
 std::optional<std::string> pushGateway(BrandOptions& options, const std::string& value) {
     if (!value.starts_with("http://") && !value.starts_with("https://"))
         return "needs an http or https URL";
@@ -163,6 +175,10 @@ const std::vector<Option>& optionTable() {
          "the most the map tiles kept on disk take, in megabytes (0: none); the least "
          "recently used go first",
          [](const BrandOptions& o) { return std::to_string(o.tileCacheMegabytes); }, tileCacheSize,
+         true},
+        {"download-quiet-ms", "N",
+         "how long a clip download may go without a byte before it fails, in milliseconds",
+         [](const BrandOptions& o) { return std::to_string(o.downloadQuietMs); }, downloadQuiet,
          true},
         {"push-url",
          "URL",

@@ -16,6 +16,8 @@
 //   --tile-attribution TEXT  Qt only: the credit the map shows with its tiles
 //   --tile-cache-mb N     Qt only: the most the map tiles kept on disk take, in megabytes
 //                         (default 256; 0 keeps none); the least recently used go first
+//   --download-quiet-ms N  Qt only: how long a clip download may go without a byte before
+//                         it fails as timed out, in milliseconds (default 60000); for tests
 //   --push-url URL        Qt only: the push gateway the app registers with for a token
 //                         and waits on for notifications (default: none, so the
 //                         registration fails)
@@ -42,6 +44,7 @@ struct BrandOptions {
     std::string tileURLTemplate = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";  // Qt
     std::string tileAttribution = "© OpenStreetMap contributors";                    // Qt
     std::uint64_t tileCacheMegabytes = 256;                                          // Qt
+    int downloadQuietMs = 60'000;                                                    // Qt
     std::string pushGatewayURL;     // Qt; empty: no push gateway
     std::filesystem::path logFile;  // empty: no log file
     std::filesystem::path script;   // empty: no script

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/blocking_fetch.h"
+#include "platform/download_resume.h"
 #include "platform/qt/network_errors.h"
 #include "platform/qt/wake_fd.h"
 #include "platform/url_masking.h"
@@ -22,8 +23,8 @@
 namespace platform::qt {
 namespace {
 
-constexpr int kQuietLimitMs = 60'000;
-// A body cut again and again is given up after this many resumes.
+// A body cut again and again, or whose resumes never fit, is given up after this many
+// further requests.
 constexpr int kMostResumes = 5;
 
 URLError failed(URLError error, const std::string& url) {
@@ -31,35 +32,43 @@ URLError failed(URLError error, const std::string& url) {
     return error;
 }
 
-// The whole length from "bytes 100-199/200", or -1.
-qint64 totalOfContentRange(const QByteArray& value) {
-    const qsizetype slash = value.lastIndexOf('/');
-    bool ok = false;
-    const qint64 total = slash < 0 ? -1 : value.mid(slash + 1).trimmed().toLongLong(&ok);
-    return ok ? total : -1;
-}
+// The body asked for across a transfer's requests: what its last whole answer said of it.
+struct Body {
+    BodyValidators validators;
+    qint64 length = -1;  // the length it announced; -1: unknown
+};
 
 struct Attempt {
-    enum class End { Answered, Cut, Failed, Cancelled };
+    enum class End { Answered, Cut, Failed, Cancelled, StartOver };
     End end = End::Failed;
     URLError error{};
     qint64 received = 0;  // bytes in the file afterwards
     bool takesRanges = false;
 };
 
-// One request for the body from `offset` on, appended to `out` (from the start when the
-// server ignores the range).
-Attempt attempt(WorkerContext& job, const std::string& url, QFile& out, qint64 offset,
-                DownloadTransport::Progress& progress) {
+std::string header(const QNetworkReply& reply, const char* name) {
+    return reply.rawHeader(name).trimmed().toStdString();
+}
+
+// One request for the body from `ask.offset` on, appended to `out`, or the whole body when
+// the answer is whole (`body` then learns its validators). An answer that does not continue
+// the body in the file ends the request at its head: StartOver.
+Attempt attempt(WorkerContext& job, const std::string& url, QFile& out, const ResumeRequest& ask,
+                Body& body, int quietLimitMs, DownloadTransport::Progress& progress) {
+    const qint64 offset = ask.offset;
     Attempt result;
     result.received = offset;
     QEventLoop loop;
     QNetworkAccessManager manager;
     manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkRequest request(QUrl(QString::fromStdString(url)));
-    request.setTransferTimeout(kQuietLimitMs);
-    if (offset > 0)
+    request.setTransferTimeout(quietLimitMs);
+    // Byte offsets are the body's as sent: no compression that Qt would undo.
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (offset > 0) {
         request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + "-");
+        request.setRawHeader("If-Range", QByteArray::fromStdString(ask.ifRange));
+    }
 
     // The cancel comes on another thread and only writes to an eventfd this loop watches.
     WakeFd cancelled;
@@ -74,31 +83,50 @@ Attempt attempt(WorkerContext& job, const std::string& url, QFile& out, qint64 o
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     bool headed = false;
     bool writeFailed = false;
+    bool startOver = false;
+    qint64 written = 0;  // by this request
     qint64 expected = -1;
     auto head = [&] {
         if (headed)
             return;
         headed = true;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        const QVariant lengthHeader = reply->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 length = lengthHeader.isValid() ? lengthHeader.toLongLong() : -1;
+        const ResumeAnswerHead answer{status,
+                                      header(*reply, "Content-Range"),
+                                      {header(*reply, "ETag"), header(*reply, "Last-Modified")}};
         result.takesRanges =
             reply->rawHeader("Accept-Ranges").trimmed() == "bytes" || status == 206;
-        if (offset > 0 && status == 206) {
-            const qint64 total = totalOfContentRange(reply->rawHeader("Content-Range"));
-            expected = total >= 0 ? total : offset + length;
-            progress.resumed(offset, expected);
-        } else {
-            if (offset > 0) {  // the whole body again
-                out.resize(0);
-                out.seek(0);
-                result.received = 0;
+        switch (decideResumeAnswer(offset, body.validators, body.length, answer)) {
+            case ResumeDecision::Append: {
+                const auto range = parseContentRange(answer.contentRange);
+                expected = range && range->total >= 0 ? range->total
+                           : length >= 0              ? offset + length
+                                                      : -1;
+                progress.resumed(offset, expected);
+                break;
             }
-            expected = reply->header(QNetworkRequest::ContentLengthHeader).isValid() ? length : -1;
-            progress.response(status);
+            case ResumeDecision::StartOver:
+                startOver = true;
+                loop.quit();
+                break;
+            case ResumeDecision::TakeWhole:
+                if (offset > 0) {  // the whole body again, perhaps another one
+                    out.resize(0);
+                    out.seek(0);
+                    result.received = 0;
+                }
+                body = {answer.validators, length};
+                expected = length;
+                progress.response(status);
+                break;
         }
     };
     auto drain = [&] {
         head();
+        if (startOver || !reply->isOpen())  // a timed-out reply is closed
+            return;
         const QByteArray bytes = reply->readAll();
         if (bytes.isEmpty() || writeFailed)
             return;
@@ -107,6 +135,7 @@ Attempt attempt(WorkerContext& job, const std::string& url, QFile& out, qint64 o
             loop.quit();
             return;
         }
+        written += bytes.size();
         result.received += bytes.size();
         progress.wrote(bytes.size(), result.received, expected);
     };
@@ -120,17 +149,22 @@ Attempt attempt(WorkerContext& job, const std::string& url, QFile& out, qint64 o
         result.end = Attempt::End::Cancelled;
     } else if (writeFailed) {
         result.error = {-3000, "Cannot write the file."};
+    } else if (startOver) {
+        result.end = Attempt::End::StartOver;
     } else if (reply->isFinished()) {
         const QNetworkReply::NetworkError error = reply->error();
         const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         if (hasStatus)
             drain();
-        if (hasStatus && (error == QNetworkReply::NoError || isHttpStatusError(error)) &&
-            (expected < 0 || result.received >= expected)) {
+        if (startOver) {
+            result.end = Attempt::End::StartOver;
+        } else if (writeFailed) {
+            result.error = {-3000, "Cannot write the file."};
+        } else if (hasStatus && (error == QNetworkReply::NoError || isHttpStatusError(error)) &&
+                   (expected < 0 || result.received >= expected)) {
             result.end = Attempt::End::Answered;
         } else {
-            result.end =
-                hasStatus && result.received > offset ? Attempt::End::Cut : Attempt::End::Failed;
+            result.end = hasStatus && written > 0 ? Attempt::End::Cut : Attempt::End::Failed;
             result.error = error == QNetworkReply::NoError
                                ? URLError{-1005, "The network connection was lost."}
                                : urlErrorFor(error, reply->errorString());
@@ -142,7 +176,14 @@ Attempt attempt(WorkerContext& job, const std::string& url, QFile& out, qint64 o
     return result;
 }
 
+void empty(QFile& out) {
+    out.resize(0);
+    out.seek(0);
+}
+
 }  // namespace
+
+QtDownloadTransport::QtDownloadTransport(int quietLimitMs) : quietLimitMs_(quietLimitMs) {}
 
 std::optional<URLError> QtDownloadTransport::transfer(WorkerContext& job, const std::string& url,
                                                       const std::filesystem::path& file,
@@ -154,9 +195,10 @@ std::optional<URLError> QtDownloadTransport::transfer(WorkerContext& job, const 
         return failed({-3000, "Cannot create the file."}, url);
 
     std::optional<URLError> error;
-    qint64 offset = 0;
+    Body body;
+    ResumeRequest ask;  // the whole body first
     for (int resumes = 0;; ++resumes) {
-        const Attempt result = attempt(job, url, out, offset, progress);
+        const Attempt result = attempt(job, url, out, ask, body, quietLimitMs_, progress);
         // What the manager handed to this thread's event loop for deletion goes now.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (result.end == Attempt::End::Answered)
@@ -165,11 +207,24 @@ std::optional<URLError> QtDownloadTransport::transfer(WorkerContext& job, const 
             error = fetchCancelledError();
             break;
         }
-        if (result.end != Attempt::End::Cut || !result.takesRanges || resumes == kMostResumes) {
-            error = result.error;
+        std::optional<ResumeRequest> next;
+        if (result.end == Attempt::End::StartOver)
+            next = ResumeRequest{};
+        else if (result.end == Attempt::End::Cut)
+            next = requestAfterCut(result.received, result.takesRanges, body.validators);
+        if (!next || resumes == kMostResumes) {
+            error = result.end == Attempt::End::StartOver
+                        ? URLError{-1011,
+                                   "The server's answers to a resumed download did "
+                                   "not make one file."}
+                        : result.error;
             break;
         }
-        offset = result.received;
+        if (next->offset == 0) {
+            empty(out);
+            body = {};
+        }
+        ask = *next;
     }
     out.close();
     if (!error && out.error() != QFileDevice::NoError)

@@ -25,6 +25,7 @@ std::filesystem::path QtRuntime::settingsFile(const std::filesystem::path& dataD
 
 QtRuntime::QtRuntime(const RuntimeOptions& options)
     : log_(options.logFile),
+      downloads_(options.downloadQuietMs),
       settings_(settingsFile(options.dataDirectory)),
       secureStore_(options.keychainService, options.dataDirectory),
       reachability_(options.serviceURL),

@@ -40,6 +40,8 @@ struct RuntimeOptions {
     std::uint64_t tileCacheBytes = tiles::kDefaultTileCacheBytes;  // the disk cache's limit
     std::string appName = "Tracker";  // names the app to tile servers (User-Agent)
     std::string pushGatewayURL{};     // empty: push registrations fail
+    // How long a download may go without a byte before it fails as timed out.
+    int downloadQuietMs = QtDownloadTransport::kDefaultQuietLimitMs;
 };
 
 class QtRuntime {

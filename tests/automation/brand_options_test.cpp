@@ -195,6 +195,28 @@ TEST(BrandOptionsRuntimeTest, TheQtProgramTakesTheTileCacheSizeInMegabytes) {
               std::string::npos);
 }
 
+TEST(BrandOptionsRuntimeTest, TheQtProgramTakesADownloadQuietLimitInMilliseconds) {
+    EXPECT_EQ(std::get<BrandOptions>(parse(ProgramRuntime::Qt, {})).downloadQuietMs, 60'000);
+    const std::pair<const char*, std::optional<int>> values[] = {
+        {"500", 500},         {"1", 1},
+        {"3600000", 3600000}, {"3600001", std::nullopt},
+        {"0", std::nullopt},  {"-5", std::nullopt},
+        {"2s", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& [text, ms] : values) {
+        SCOPED_TRACE(text);
+        auto parsed = parse(ProgramRuntime::Qt, {"--download-quiet-ms", text});
+        ASSERT_EQ(std::holds_alternative<BrandOptions>(parsed), ms.has_value());
+        if (ms) {
+            EXPECT_EQ(std::get<BrandOptions>(parsed).downloadQuietMs, *ms);
+        }
+    }
+    EXPECT_TRUE(std::holds_alternative<std::string>(
+        parse(ProgramRuntime::Headless, {"--download-quiet-ms", "500"})));
+    const std::string help = brandUsage("wendle", wendleBrand(), ProgramRuntime::Qt);
+    EXPECT_NE(help.find("--download-quiet-ms N"), std::string::npos) << help;
+}
+
 TEST(BrandOptionsRuntimeTest, TheQtProgramTakesAWebTileTemplateAndItsCredit) {
     auto defaults = std::get<BrandOptions>(parse(ProgramRuntime::Qt, {}));
     EXPECT_EQ(defaults.tileURLTemplate, "https://tile.openstreetmap.org/{z}/{x}/{y}.png");

@@ -30,6 +30,8 @@ class DemoServiceProcess {
     int snapshotPort() const { return snapshotPort_; }
     // "http://127.0.0.1:<port>/"
     std::string baseURL() const;
+    // The service's data directory: its clip files lie under vid_ftp/.
+    QString dataDirectory() const { return data_.path(); }
 
   private:
     QTemporaryDir data_;

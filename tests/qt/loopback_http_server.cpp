@@ -25,6 +25,17 @@ std::unique_ptr<QTcpServer> selfSignedTlsServer() {
     return server;
 }
 
+// The value of the request header `name` (as the client spelled it), or empty.
+QByteArray headerValue(const QByteArray& request, const QByteArray& name) {
+    const QByteArray key = "\r\n" + name + ": ";
+    const qsizetype at = request.indexOf(key);
+    if (at < 0)
+        return {};
+    const qsizetype begin = at + key.size();
+    const qsizetype end = request.indexOf("\r\n", begin);
+    return request.mid(begin, end < 0 ? -1 : end - begin).trimmed();
+}
+
 }  // namespace
 
 LoopbackHttpServer::LoopbackHttpServer(Transport transport)
@@ -70,26 +81,43 @@ void LoopbackHttpServer::serve(QTcpSocket* socket) {
                 "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             break;
         case Behaviour::Answer: {
+            const int earlier = answered_[path]++;
+            const bool changed = earlier > 0 && !route.laterBody.isEmpty();
+            const QByteArray& whole = changed ? route.laterBody : route.body;
+            const QByteArray etag = changed ? route.laterEtag : route.etag;
+            const QByteArray lastModified = changed ? QByteArray() : route.lastModified;
             qint64 from = 0;
-            static const QByteArray kRange = "\r\nRange: bytes=";
-            if (const qsizetype at = pending.indexOf(kRange); route.acceptsRanges && at >= 0) {
-                const qsizetype begin = at + kRange.size();
-                from = pending.mid(begin, pending.indexOf('-', begin) - begin).toLongLong();
+            if (const QByteArray range = headerValue(pending, "Range");
+                route.acceptsRanges && !route.ignoresRange && range.startsWith("bytes=")) {
+                from = range.mid(6, range.indexOf('-') - 6).toLongLong();
+                const QByteArray ifRange = headerValue(pending, "If-Range");
+                if (route.honoursIfRange && !ifRange.isEmpty() &&
+                    !(ifRange == etag && !etag.isEmpty()) &&
+                    !(ifRange == lastModified && !lastModified.isEmpty()))
+                    from = 0;  // another version: the whole of it
+                else if (from > 0 && route.rangeStart >= 0)
+                    from = route.rangeStart;
             }
-            const QByteArray body = route.body.mid(from);
+            const QByteArray body = whole.mid(from);
             QByteArray head = from > 0
                                   ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
                                         QByteArray::number(from) + "-" +
-                                        QByteArray::number(route.body.size() - 1) + "/" +
-                                        QByteArray::number(route.body.size()) + "\r\n"
+                                        QByteArray::number(whole.size() - 1) + "/" +
+                                        QByteArray::number(whole.size()) + "\r\n"
                                   : "HTTP/1.1 " + QByteArray::number(route.status) + " Status\r\n";
             if (route.acceptsRanges)
                 head += "Accept-Ranges: bytes\r\n";
+            if (!etag.isEmpty())
+                head += "ETag: " + etag + "\r\n";
+            if (!lastModified.isEmpty())
+                head += "Last-Modified: " + lastModified + "\r\n";
             head += "Content-Type: text/xml\r\nContent-Length: " + QByteArray::number(body.size()) +
                     "\r\nConnection: close\r\n\r\n";
-            const bool cut = route.cutAfter >= 0 && !cut_[path];
-            if (cut)
-                cut_[path] = true;
+            if (route.stallAfter >= 0) {
+                socket->write(head + body.left(route.stallAfter));
+                return;  // open and silent
+            }
+            const bool cut = route.cutAfter >= 0 && (route.cutEveryAnswer || earlier == 0);
             socket->write(head + (cut ? body.left(route.cutAfter) : body));
             break;
         }

@@ -1,7 +1,9 @@
 #pragma once
 // A tiny HTTP server on a free loopback port that answers each path as the test says:
 // an answer, a redirect, a connection closed without an answer, or no answer at all.
-// Over TLS with a self-signed certificate when asked.
+// Answers may carry validators, take byte ranges, be cut, stall or change from one request
+// to the next, as the download tests need. Over TLS with a self-signed certificate when
+// asked.
 
 #include <QByteArray>
 #include <QTcpServer>
@@ -23,9 +25,29 @@ class LoopbackHttpServer {
         std::string location{};  // Redirect: where to
         // Answer: "Range: bytes=N-" gets 206 and the body from N on.
         bool acceptsRanges = false;
+        // Answer: with acceptsRanges, byte ranges are announced but a Range gets the whole
+        // body (200).
+        bool ignoresRange = false;
         // Answer: the first answer's body stops after this many bytes and the connection
         // closes; -1 sends it whole.
         int cutAfter = -1;
+        // Answer: cutAfter cuts every answer (a ranged one after that many of its bytes).
+        bool cutEveryAnswer = false;
+        // Answer: the body stops after this many bytes and the connection stays open without
+        // another byte; -1 sends it whole.
+        int stallAfter = -1;
+        // Answer: sent as ETag and Last-Modified when not empty.
+        QByteArray etag{};
+        QByteArray lastModified{};
+        // Answer: every request after the first is answered from this body, with this ETag
+        // and no Last-Modified (the file changed); empty: the body never changes.
+        QByteArray laterBody{};
+        QByteArray laterEtag{};
+        // Answer: a ranged answer (206) starts at this byte, whatever was asked; -1: as asked.
+        qint64 rangeStart = -1;
+        // Answer: a Range whose If-Range is not the current ETag or Last-Modified gets the
+        // whole body (200), as a real server does; otherwise If-Range is not looked at.
+        bool honoursIfRange = false;
     };
 
     enum class Transport { Plain, SelfSignedTls };
@@ -42,7 +64,7 @@ class LoopbackHttpServer {
     std::unique_ptr<QTcpServer> server_;
     std::string scheme_;
     std::map<std::string, Route> routes_;
-    std::map<std::string, bool> cut_;  // paths whose answer was cut once
+    std::map<std::string, int> answered_;  // answers given per path
     std::vector<QByteArray> requestHeads_;
 };
 

@@ -31,6 +31,7 @@ TEST(QtProgramSettingsTest, DefaultsAreTheBrandsOwn) {
     EXPECT_FALSE(settings.landscape);
     EXPECT_TRUE(settings.script.empty());
     EXPECT_EQ(settings.runtime.tileCacheBytes, 256u * 1024 * 1024);
+    EXPECT_EQ(settings.runtime.downloadQuietMs, 60'000);
 }
 
 TEST(QtProgramSettingsTest, CommandLineReachesTheRuntime) {
@@ -44,6 +45,10 @@ TEST(QtProgramSettingsTest, CommandLineReachesTheRuntime) {
     EXPECT_TRUE(settings.landscape);
     EXPECT_EQ(settings.script, "s.txt");
     EXPECT_EQ(settings.runtime.tileCacheBytes, 64u * 1024 * 1024);
+}
+
+TEST(QtProgramSettingsTest, TheDownloadQuietLimitReachesTheRuntime) {
+    EXPECT_EQ(settingsFor({"--download-quiet-ms", "750"}).runtime.downloadQuietMs, 750);
 }
 
 }  // namespace

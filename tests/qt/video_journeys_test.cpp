@@ -235,6 +235,43 @@ TEST_F(VideoJourneys, AClipServerThatNeverAnswersLeavesTheAppFree) {
     EXPECT_EQ(result.out.find(" ready at "), std::string::npos) << result.out;
 }
 
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Each clip's first answer stops half way and the clip changes before its resume (the
+// no-signal clip from then on): every clip stored is one version whole, never the first half
+// of the one and the rest of the other.
+TEST_F(VideoJourneys, AClipThatChangesBeforeItsResumeIsStoredAsOneVersionWhole) {
+    ASSERT_TRUE(qt_testing::writeSettings(dir, "isAutoUpdate=true\n"));
+    qt_testing::DemoServiceProcess service({"--fault", "clip-changes"});
+    const auto listed = listedClips(service);
+    ASSERT_GE(listed.size(), 4u);
+    ASSERT_TRUE(runUntilLogged(service, kStored, 4)) << log;
+
+    const QDir served(service.dataDirectory() + "/vid_ftp");
+    const QByteArray versionB = fileBytes(served.filePath("sdcards/nosignal_ph.mp4"));
+    ASSERT_FALSE(versionB.isEmpty());
+    const QStringList stored = storedClips();
+    ASSERT_GE(stored.size(), 4) << log;
+    for (const QString& name : stored) {
+        SCOPED_TRACE(name.toStdString());
+        std::string url;
+        for (const std::string& candidate : listed)
+            if (localName(candidate) == name.toStdString())
+                url = candidate;
+        ASSERT_FALSE(url.empty()) << "not a listed clip";
+        const QByteArray versionA =
+            fileBytes(served.filePath(QString::fromStdString(url.substr(url.rfind('/') + 1))));
+        ASSERT_FALSE(versionA.isEmpty());
+        ASSERT_TRUE(versionA != versionB);
+        const QByteArray copy = fileBytes(QDir(documents()).filePath(name));
+        EXPECT_TRUE(copy == versionA || copy == versionB)
+            << copy.size() << " bytes; A has " << versionA.size() << ", B " << versionB.size();
+    }
+}
+
 struct ClipFault {
     const char* fault;
     // What the log says of each failed try.
