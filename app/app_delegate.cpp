@@ -65,7 +65,7 @@ AppDelegate* AppDelegate::shared() {
     return sharedDelegate;
 }
 
-void AppDelegate::loadSettings() {
+void AppDelegate::loadSettings(std::function<void()> done) {
     auto& store = *platform::env().settings;
     isAutoUpdate = isPushNotif = isAlertsFirstUpdate = isAutoLogin = false;
     isAutoUpdate = store.boolForKey(kIsAutoUpdate);
@@ -73,9 +73,19 @@ void AppDelegate::loadSettings() {
     isAutoLogin = store.boolForKey(kIsAutoLogin);
     isAlertsFirstUpdate = store.boolForKey(kIsAlertsFirstUpdate);
     loggedUserName = store.stringForKey(kLoggedUserName);
-    loggedPassword = platform::env().secureStore->read(kLoggedPassword);
     BBBK = store.stringForKey(kBBBK);
     autoLogin = store.boolForKey(kAutoLogin);
+    // Never waited for here: the main thread goes on (the launch picture stays drawn and
+    // answers) until the answer comes.
+    platform::env().secureStore->readAsync(
+        kLoggedPassword, [this, alive = std::weak_ptr<bool>(alive_),
+                          done = std::move(done)](std::optional<std::string> password) {
+            if (alive.expired())
+                return;
+            loggedPassword = std::move(password);
+            if (done)
+                done();
+        });
 }
 
 void AppDelegate::saveSettings() {
@@ -126,11 +136,26 @@ std::function<void()> AppDelegate::takeBackgroundSessionCompletionHandler() {
 }
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const platform::ui::LaunchOptions&) {
-    // The launch picture stays up for 2 seconds; the event loop keeps running meanwhile, and
-    // nothing else happens before it ends. A push payload in the options is not shown.
+    // The launch picture stays up for 2 seconds, and for as long as the secure store takes
+    // to give the password, which it reads meanwhile; the event loop keeps running, and
+    // nothing else happens before both are over. A push payload in the options is not shown.
     video::removeIncomingLeftovers(platform::env().documentsDirectory);
-    scope_.performAfter(2.0, [this] { finishLaunching(); });
+    loadSettings([this] {
+        settingsLoaded_ = true;
+        finishLaunchingWhenReady();
+    });
+    scope_.performAfter(2.0, [this] {
+        launchWaitOver_ = true;
+        if (!settingsLoaded_)
+            platform::log("The launch waits for the stored password");
+        finishLaunchingWhenReady();
+    });
     return true;
+}
+
+void AppDelegate::finishLaunchingWhenReady() {
+    if (launchWaitOver_ && settingsLoaded_)
+        finishLaunching();
 }
 
 void AppDelegate::finishLaunching() {
@@ -142,8 +167,8 @@ void AppDelegate::finishLaunching() {
     viewController_ =
         std::make_shared<ViewController>(phone ? "ViewController_iPhone" : "ViewController_iPad");
     dToken = "";
-    // Before the login screen's view loads, so that it finds the stored credentials.
-    loadSettings();
+    // The settings were loaded before (the launch waited for them), so the login screen's
+    // view, loading now, finds the stored credentials and may sign in automatically.
     iDNavCntrlr_ = std::make_shared<platform::ui::NavigationController>(viewController_);
     window_->setRootViewController(iDNavCntrlr_);
     window_->makeKeyAndVisible();

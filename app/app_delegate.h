@@ -39,7 +39,10 @@ class AppDelegate : public platform::ui::ApplicationDelegate {
     std::string dToken;
     bool pullforRefresh = false;
 
-    void loadSettings();
+    // Reads the settings record into the properties: the settings store's values at once,
+    // the password when the secure store answers, which may take long (a keychain behind its
+    // unlock prompt); `done` runs then, on the main thread. The launch waits for it.
+    void loadSettings(std::function<void()> done = {});
     void saveSettings();
     void setBBBKID(const std::string& serialNumber);
     std::string getDefautDeviceID() const;
@@ -71,6 +74,8 @@ class AppDelegate : public platform::ui::ApplicationDelegate {
     bool applicationShowsRemoteNotifications() const override { return isPushNotif; }
 
   private:
+    // Goes on with the launch once its wait is over and the settings are loaded.
+    void finishLaunchingWhenReady();
     void finishLaunching();
     void registerForPushNotifications();
 
@@ -81,4 +86,8 @@ class AppDelegate : public platform::ui::ApplicationDelegate {
     std::mutex completionMutex_;
     std::function<void()> backgroundSessionCompletionHandler_;
     platform::Scope scope_;
+    bool launchWaitOver_ = false;
+    bool settingsLoaded_ = false;
+    // Gone with the delegate: a secure store's answer still on its way then finds nobody.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The per-application settings store and the secure credential store.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,11 +19,18 @@ class SettingsStore {
     virtual void synchronize() = 0;
 };
 
-// Holds secrets (the password); never backed by a plain file.
+// Holds secrets (the password); never backed by a plain file. Main thread only.
+//
+// A read may take long (a keychain answers over IPC, perhaps after its unlock prompt), so it
+// answers later: `done` runs on the main thread from the run loop, never inside the call,
+// with the value (absent when the store has none or cannot say), counting every write and
+// remove made before the answer. Writes and removes take effect at once for later reads.
 class SecureStore {
   public:
+    using ReadDone = std::function<void(std::optional<std::string> value)>;
+
     virtual ~SecureStore() = default;
-    virtual std::optional<std::string> read(const std::string& key) const = 0;
+    virtual void readAsync(const std::string& key, ReadDone done) = 0;
     virtual void write(const std::string& key, const std::string& value) = 0;
     virtual void remove(const std::string& key) = 0;
 };

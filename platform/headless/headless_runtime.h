@@ -67,7 +67,7 @@ class HeadlessRuntime {
     // Made once the documents directory is, for its temporary files.
     std::unique_ptr<DownloadSession> downloadSession_;
     MemorySettingsStore settings_;
-    MemorySecureStore secureStore_;
+    MemorySecureStore secureStore_{runLoop_};
     SettableReachability reachability_;
     RecordingPushService push_;
     RecordingLog log_;

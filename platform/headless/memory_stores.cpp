@@ -1,5 +1,7 @@
 #include "platform/headless/memory_stores.h"
 
+#include <memory>
+
 #include "platform/main_thread.h"
 
 namespace platform::headless {
@@ -56,6 +58,18 @@ std::vector<std::string> MemorySettingsStore::keys() const {
     for (const auto& [key, value] : values_)
         out.push_back(key);
     return out;
+}
+
+void MemorySecureStore::readAsync(const std::string& key, ReadDone done) {
+    PLATFORM_ASSERT_MAIN_THREAD();
+    // Counted until the answer runs or is dropped (a relaunch drops what is scheduled; the
+    // store outlives it).
+    ++pendingReads_;
+    std::shared_ptr<void> pending(nullptr, [this](void*) { --pendingReads_; });
+    runLoop_.schedule(readDelay_, [this, key, done = std::move(done), pending]() mutable {
+        pending.reset();
+        done(read(key));
+    });
 }
 
 std::optional<std::string> MemorySecureStore::read(const std::string& key) const {

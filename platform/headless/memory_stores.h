@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/run_loop.h"
 #include "platform/stores.h"
 
 namespace platform::headless {
@@ -36,16 +37,29 @@ class MemorySettingsStore : public SettingsStore {
     int synchronizeCount_ = 0;
 };
 
+// Answers a read on the run loop: at the next turn, or `readDelay` virtual seconds later
+// (a slow keychain), with what it holds then.
 class MemorySecureStore : public SecureStore {
   public:
-    std::optional<std::string> read(const std::string& key) const override;
+    explicit MemorySecureStore(RunLoop& runLoop) : runLoop_(runLoop) {}
+
+    void readAsync(const std::string& key, ReadDone done) override;
     void write(const std::string& key, const std::string& value) override;
     void remove(const std::string& key) override;
 
+    // What it holds now, for tests.
+    std::optional<std::string> read(const std::string& key) const;
     const std::map<std::string, std::string>& values() const { return values_; }
+    // How long the reads asked from now on take to answer, in virtual seconds.
+    void setReadDelay(double seconds) { readDelay_ = seconds; }
+    // Reads asked and not answered yet.
+    int pendingReads() const { return pendingReads_; }
 
   private:
+    RunLoop& runLoop_;
     std::map<std::string, std::string> values_;
+    double readDelay_ = 0;
+    int pendingReads_ = 0;
 };
 
 }  // namespace platform::headless

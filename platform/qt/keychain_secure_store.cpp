@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <future>
 #include <memory>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/main_thread.h"
@@ -24,6 +24,11 @@ QString KeychainSecureStore::entryService(const std::string& serviceName,
 
 namespace {
 
+// Runs `task` on the main thread at a later turn of its event loop.
+void onMainThread(std::function<void()> task) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+}
+
 void fallBackToMemory(bool& inMemory, const std::string& reason) {
     if (inMemory)
         return;
@@ -42,65 +47,94 @@ KeychainSecureStore::~KeychainSecureStore() {
     KeychainThread::shared().finish(KeychainThread::kFinishBound);
 }
 
-std::optional<std::string> KeychainSecureStore::read(const std::string& key) const {
-    PLATFORM_ASSERT_MAIN_THREAD();
-    auto known = copy_.find(key);
-    if (known == copy_.end())
-        known = copy_.emplace(key, load(key)).first;
-    return known->second;
+std::optional<std::string> KeychainSecureStore::State::valueOf(const std::string& key) const {
+    const auto known = copy.find(key);
+    return known == copy.end() ? std::nullopt : known->second;
 }
 
-// The one read that waits: the app reads its password once, at launch. The main thread
-// blocks here without running its event loop, so nothing of the app (no tap, no timer)
-// runs inside the wait; the keychain thread answers from its own event loop and needs
-// nothing from this one. The bound keeps an unanswered keychain from holding the app.
-std::optional<std::string> KeychainSecureStore::load(const std::string& key) const {
-    if (*inMemory_)
-        return std::nullopt;
-    auto answer = std::make_shared<std::promise<KeychainAnswer>>();
-    std::future<KeychainAnswer> future = answer->get_future();
-    KeychainThread::shared().submit(
-        service_, {KeychainRequest::Kind::Read, key},
-        [answer](const KeychainAnswer& found) { answer->set_value(found); });
-    if (future.wait_for(kFirstReadBound) != std::future_status::ready) {
-        fallBackToMemory(*inMemory_,
-                         "no answer within " + std::to_string(kFirstReadBound.count()) + " s");
-        return std::nullopt;
+void KeychainSecureStore::readAsync(const std::string& key, ReadDone done) {
+    PLATFORM_ASSERT_MAIN_THREAD();
+    std::weak_ptr<State> state = state_;
+    if (state_->inMemory || state_->copy.contains(key)) {
+        onMainThread([state, key, done = std::move(done)] {
+            if (auto alive = state.lock())
+                done(alive->valueOf(key));
+        });
+        return;
     }
-    const KeychainAnswer found = future.get();
-    if (found.failed)
-        fallBackToMemory(*inMemory_, found.error);
-    return found.value;
+    auto& waiting = state_->waiting[key];
+    waiting.push_back(std::move(done));
+    if (waiting.size() > 1)
+        return;  // asked already
+    // No bound: a keychain behind its unlock prompt waits for the user, and one that does
+    // not answer at all ends the request with a D-Bus time-out.
+    KeychainThread::shared().submit(service_, {KeychainRequest::Kind::Read, key},
+                                    [state, key](const KeychainAnswer& answer) {
+                                        onMainThread([state, key, answer] {
+                                            if (auto alive = state.lock())
+                                                alive->readAnswered(key, answer);
+                                        });
+                                    });
+}
+
+void KeychainSecureStore::State::readAnswered(const std::string& key,
+                                              const KeychainAnswer& answer) {
+    if (!answer.failed) {
+        // A write or remove made while the read waited is newer than the keychain's answer.
+        copy.emplace(key, answer.value);
+    } else if (answer.serviceMissing) {
+        fallBackToMemory(inMemory, answer.error);
+    } else {
+        // Asked again at the next read.
+        logf("Warning: the keychain did not give %@ (%@); it reads as absent for now", key,
+             answer.error);
+    }
+    const auto callbacks = std::move(waiting[key]);
+    waiting.erase(key);
+    // Each may change the store (a save, say); none waits for the others.
+    for (const auto& done : callbacks)
+        done(valueOf(key));
+}
+
+int KeychainSecureStore::pendingReads() const {
+    int count = 0;
+    for (const auto& [key, callbacks] : state_->waiting)
+        count += static_cast<int>(callbacks.size());
+    return count;
 }
 
 void KeychainSecureStore::write(const std::string& key, const std::string& value) {
     PLATFORM_ASSERT_MAIN_THREAD();
-    copy_[key] = value;
+    state_->copy[key] = value;
     writeThrough({KeychainRequest::Kind::Write, key, value});
 }
 
 void KeychainSecureStore::remove(const std::string& key) {
     PLATFORM_ASSERT_MAIN_THREAD();
-    copy_[key] = std::nullopt;
+    state_->copy[key] = std::nullopt;
     writeThrough({KeychainRequest::Kind::Remove, key});
 }
 
 void KeychainSecureStore::writeThrough(KeychainRequest request) {
-    if (*inMemory_)
+    if (state_->inMemory)
         return;
-    std::weak_ptr<bool> inMemory = inMemory_;
-    KeychainThread::shared().submit(service_, std::move(request),
-                                    [inMemory](const KeychainAnswer& answer) {
-                                        if (!answer.failed)
-                                            return;
-                                        QMetaObject::invokeMethod(
-                                            QCoreApplication::instance(),
-                                            [inMemory, error = answer.error] {
-                                                if (auto flag = inMemory.lock())
-                                                    fallBackToMemory(*flag, error);
-                                            },
-                                            Qt::QueuedConnection);
-                                    });
+    std::weak_ptr<State> state = state_;
+    KeychainThread::shared().submit(
+        service_, std::move(request), [state](const KeychainAnswer& answer) {
+            if (!answer.failed)
+                return;
+            onMainThread([state, answer] {
+                auto alive = state.lock();
+                if (!alive)
+                    return;
+                if (answer.serviceMissing) {
+                    fallBackToMemory(alive->inMemory, answer.error);
+                } else {
+                    // The copy keeps it for this session; the next change tries again.
+                    logf("Warning: the keychain did not keep a change (%@)", answer.error);
+                }
+            });
+        });
 }
 
 }  // namespace platform::qt

@@ -1,23 +1,26 @@
 #pragma once
-// The secure store over the Secret Service (QtKeychain). Reads come from an in-memory copy;
-// writes and removes change the copy at once and go on to the keychain in order, on the
-// keychain's own thread (see keychain_thread.h), so no call ever runs an event loop on the
-// main thread and no tap can be handled inside one.
+// The secure store over the Secret Service (QtKeychain). A read asks the keychain once per
+// key, on the keychain's own thread (see keychain_thread.h), and answers on the main thread
+// when the keychain does, however long that takes (a locked keyring shows its unlock
+// prompt first); later reads answer from an in-memory copy. Writes and removes change the
+// copy at once and go on to the keychain in order, behind any read still waiting, so no
+// call ever blocks the main thread or runs an event loop there.
 //
 // Entries are scoped to the data directory: their service name carries a stable id of its
 // canonical path, so two data directories never share or clear each other's secrets.
 //
-// When the keychain does not answer (no Secret Service on the session bus, say) the store
+// When there is no keychain to ask (no session bus, or no Secret Service on it) the store
 // keeps the secrets in memory for this process only and logs one warning: a secret is never
-// written to a file.
+// written to a file. A keychain that is there but slow, or fails a request, is kept: the
+// failed request is logged, a failed read answers absent, and later requests go to it.
 
 #include <QString>
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/qt/keychain_thread.h"
 #include "platform/stores.h"
@@ -28,34 +31,41 @@ class KeychainSecureStore : public SecureStore {
   public:
     // `serviceName` is the brand's; made on the main thread.
     KeychainSecureStore(const std::string& serviceName, const std::filesystem::path& dataDirectory);
-    // Finishes the writes still on their way (see KeychainThread::kFinishBound).
+    // Finishes the requests still on their way (see KeychainThread::kFinishBound); their
+    // answers reach nobody.
     ~KeychainSecureStore() override;
 
-    std::optional<std::string> read(const std::string& key) const override;
+    void readAsync(const std::string& key, ReadDone done) override;
     void write(const std::string& key, const std::string& value) override;
     void remove(const std::string& key) override;
 
-    // True once the keychain failed and the secrets live in memory.
-    bool usesMemory() const { return *inMemory_; }
+    // True once the keychain was found missing and the secrets live in memory.
+    bool usesMemory() const { return state_->inMemory; }
+    // Reads asked of the keychain and not answered yet.
+    int pendingReads() const;
 
     // The keychain's service name for the entries of `dataDirectory`.
     static QString entryService(const std::string& serviceName,
                                 const std::filesystem::path& dataDirectory);
 
-    // How long the first read of a key waits for the keychain.
-    static constexpr std::chrono::seconds kFirstReadBound{30};
-
   private:
-    // The keychain's answer for a key not read yet; absent when it has none or fails.
-    std::optional<std::string> load(const std::string& key) const;
+    // Main thread only; shared with the answers on their way there, which drop it once the
+    // store is gone.
+    struct State {
+        // What the store holds: an absent value is a key known to have no entry.
+        std::map<std::string, std::optional<std::string>> copy;
+        // The reads waiting for the keychain's answer, by key.
+        std::map<std::string, std::vector<ReadDone>> waiting;
+        bool inMemory = false;
+
+        std::optional<std::string> valueOf(const std::string& key) const;
+        void readAnswered(const std::string& key, const KeychainAnswer& answer);
+    };
+
     void writeThrough(KeychainRequest request);
 
     const QString service_;
-    // What the store holds: an absent value is a key known to have no entry.
-    mutable std::map<std::string, std::optional<std::string>> copy_;
-    // Shared with the failure reports on their way to the main thread, which drop it once
-    // the store is gone.
-    std::shared_ptr<bool> inMemory_ = std::make_shared<bool>(false);
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace platform::qt

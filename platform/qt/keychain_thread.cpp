@@ -1,6 +1,9 @@
 #include "platform/qt/keychain_thread.h"
 
 #include <qt6keychain/keychain.h>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QStringList>
 
 namespace platform::qt {
 namespace {
@@ -29,6 +32,23 @@ QKeychain::Job* makeJob(const KeychainRequest& request, const QString& service, 
     return job;
 }
 
+// On the keychain thread, after a failure: nothing could have answered. The session bus
+// answers these itself (the keychain service may be the one that is slow). The names are
+// those of the services QtKeychain talks to: the Secret Service, or KDE's wallet.
+bool noKeychainService() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnectionInterface* daemon = bus.isConnected() ? bus.interface() : nullptr;
+    if (daemon == nullptr)
+        return true;
+    const QStringList activatable = daemon->activatableServiceNames().value();
+    for (const QString name : {"org.freedesktop.secrets", "org.kde.kwalletd6", "org.kde.kwalletd5",
+                               "org.kde.kwalletd"}) {
+        if (daemon->isServiceRegistered(name).value() || activatable.contains(name))
+            return false;
+    }
+    return true;
+}
+
 KeychainAnswer answerOf(const KeychainRequest& request, const QKeychain::Job& job) {
     switch (job.error()) {
         case QKeychain::NoError:
@@ -49,7 +69,9 @@ KeychainAnswer answerOf(const KeychainRequest& request, const QKeychain::Job& jo
         default:
             break;
     }
-    return {.failed = true, .error = job.errorString().toStdString()};
+    return {.failed = true,
+            .error = job.errorString().toStdString(),
+            .serviceMissing = job.error() == QKeychain::NoBackendAvailable || noKeychainService()};
 }
 
 }  // namespace

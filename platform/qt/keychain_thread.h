@@ -34,6 +34,11 @@ struct KeychainAnswer {
     bool failed = false;
     std::string error{};
     std::optional<std::string> value{};  // what a Read found
+    // It failed because there is no keychain to ask: no session bus, or no keychain service
+    // on it (none running, none the bus could start). A slow one that timed out, a locked
+    // one whose prompt was dismissed, or any other failure of a service that is there, is
+    // not missing.
+    bool serviceMissing = false;
 };
 
 class KeychainThread {

@@ -1,5 +1,7 @@
 #include "tests/qt/private_secret_service.h"
 
+#include <signal.h>
+#include <sys/types.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -7,11 +9,27 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 namespace qt_testing {
 namespace {
 
 constexpr int kStartLimitMs = 30'000;
+
+const char kBusOnlyConfig[] =
+    R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
 const QString kConnectionName = "private-secret-service";
 
 void stop(QProcess& process) {
@@ -30,15 +48,29 @@ std::string failedToStart(const QString& program, const QProcess& process, const
 
 }  // namespace
 
-PrivateSecretService::PrivateSecretService()
+PrivateSecretService::PrivateSecretService(Kind kind)
     : home_(QCoreApplication::applicationDirPath() + "/private-keyring-XXXXXX") {
-    failure_ = start();
+    failure_ = start(kind);
 }
 
 PrivateSecretService::~PrivateSecretService() {
     QDBusConnection::disconnectFromBus(kConnectionName);
+    resume();  // a stopped daemon would not end at terminate()
     stop(keyring_);
     stop(bus_);
+}
+
+void PrivateSecretService::hold() {
+    if (held_ || keyring_.state() != QProcess::Running)
+        return;
+    held_ = ::kill(static_cast<pid_t>(keyring_.processId()), SIGSTOP) == 0;
+}
+
+void PrivateSecretService::resume() {
+    if (!held_)
+        return;
+    ::kill(static_cast<pid_t>(keyring_.processId()), SIGCONT);
+    held_ = false;
 }
 
 QProcessEnvironment PrivateSecretService::homeEnvironment() const {
@@ -62,21 +94,34 @@ QProcessEnvironment PrivateSecretService::environment() const {
     return environment;
 }
 
-std::string PrivateSecretService::start() {
+std::string PrivateSecretService::start(Kind kind) {
     if (!home_.isValid())
         return "no throw-away home: " + home_.errorString().toStdString();
     const QString runtime = homeEnvironment().value("XDG_RUNTIME_DIR");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+    QStringList busArguments{"--session"};
+    if (kind == Kind::BusOnly) {
+        // The session bus's rules without its service directories: nothing to start.
+        const QString config = QDir(home_.path()).filePath("bus-only.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly) || file.write(kBusOnlyConfig) < 0)
+            return "cannot write " + config.toStdString();
+        file.close();
+        busArguments = {"--config-file=" + config};
+    }
     bus_.setProcessEnvironment(homeEnvironment());
-    bus_.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address"});
+    bus_.start("dbus-daemon",
+               busArguments + QStringList{"--nofork", "--nopidfile", "--print-address"});
     if (!bus_.waitForStarted(kStartLimitMs))
         return failedToStart("dbus-daemon", bus_, "dbus");
     while (!bus_.canReadLine())
         if (!bus_.waitForReadyRead(kStartLimitMs))
             return "dbus-daemon gave no address: " + bus_.readAllStandardError().toStdString();
     address_ = QString::fromUtf8(bus_.readLine()).trimmed();
+    if (kind == Kind::BusOnly)
+        return {};
 
     auto keyringEnvironment = homeEnvironment();
     keyringEnvironment.insert("DBUS_SESSION_BUS_ADDRESS", address_);

@@ -73,7 +73,10 @@ TEST_F(QtSettingsTest, SavedPasswordStaysOutOfEveryFile) {
         delegate.saveSettings();
         // The suite has no session bus: the keychain's failure reaches the store soon after.
         ASSERT_TRUE(qt_testing::runUntil([&] { return runtime.secureStore().usesMemory(); }));
-        delegate.loadSettings();
+        bool loaded = false;
+        delegate.loggedPassword.reset();
+        delegate.loadSettings([&] { loaded = true; });
+        ASSERT_TRUE(qt_testing::runUntil([&] { return loaded; }));
         EXPECT_EQ(delegate.loggedPassword, password);
         // One warning, then the session keeps it in memory.
         delegate.saveSettings();
