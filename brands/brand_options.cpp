@@ -94,16 +94,19 @@ std::optional<std::string> tileTemplate(BrandOptions& options, const std::string
     return std::nullopt;
 }
 
-// Megabytes of tiles on disk: a whole number, at most a terabyte.
-std::optional<std::string> tileCacheSize(BrandOptions& options, const std::string& value) {
-    constexpr std::uint64_t kMostMegabytes = 1024 * 1024;
-    std::uint64_t megabytes = 0;
-    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), megabytes);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
-        megabytes > kMostMegabytes)
-        return "needs a number of megabytes from 0 to " + std::to_string(kMostMegabytes);
-    options.tileCacheMegabytes = megabytes;
-    return std::nullopt;
+// Megabytes on disk: a whole number, at most a terabyte.
+template <class Select>
+Apply megabytes(Select select) {
+    return [select](BrandOptions& options, const std::string& value) -> std::optional<std::string> {
+        constexpr std::uint64_t kMostMegabytes = 1024 * 1024;
+        std::uint64_t count = 0;
+        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+        if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+            count > kMostMegabytes)
+            return "needs a number of megabytes from 0 to " + std::to_string(kMostMegabytes);
+        select(options) = count;
+        return std::nullopt;
+    };
 }
 
 // A download's quiet limit: a whole number of milliseconds, 1 ms to an hour.
@@ -174,8 +177,12 @@ const std::vector<Option>& optionTable() {
         {"tile-cache-mb", "N",
          "the most the map tiles kept on disk take, in megabytes (0: none); the least "
          "recently used go first",
-         [](const BrandOptions& o) { return std::to_string(o.tileCacheMegabytes); }, tileCacheSize,
-         true},
+         [](const BrandOptions& o) { return std::to_string(o.tileCacheMegabytes); },
+         megabytes([](BrandOptions & o) -> auto& { return o.tileCacheMegabytes; }), true},
+        {"clips-max-mb", "N",
+         "the most the clips kept on the computer take, in megabytes; the oldest go first",
+         [](const BrandOptions& o) { return std::to_string(o.clipsMaxMegabytes); },
+         megabytes([](BrandOptions & o) -> auto& { return o.clipsMaxMegabytes; }), true},
         {"download-quiet-ms", "N",
          "how long a clip download may go without a byte before it fails, in milliseconds",
          [](const BrandOptions& o) { return std::to_string(o.downloadQuietMs); }, downloadQuiet,
@@ -188,7 +195,7 @@ const std::vector<Option>& optionTable() {
          true},
         {"log-file",
          "FILE",
-         "also write the log to FILE",
+         "also write the log to FILE (its owner's alone; at 10 MB it becomes FILE.1)",
          {},
          nonEmpty(
              [](BrandOptions & o) -> auto& { return o.logFile; }, "a file name")},

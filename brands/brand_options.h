@@ -16,12 +16,15 @@
 //   --tile-attribution TEXT  Qt only: the credit the map shows with its tiles
 //   --tile-cache-mb N     Qt only: the most the map tiles kept on disk take, in megabytes
 //                         (default 256; 0 keeps none); the least recently used go first
+//   --clips-max-mb N      Qt only: the most the local copies of clips take, in megabytes
+//                         (default 2048); the oldest go first, never the one just stored
 //   --download-quiet-ms N  Qt only: how long a clip download may go without a byte before
 //                         it fails as timed out, in milliseconds (default 60000); for tests
 //   --push-url URL        Qt only: the push gateway the app registers with for a token
 //                         and waits on for notifications (default: none, so the
 //                         registration fails)
-//   --log-file FILE       also write the log there
+//   --log-file FILE       also write the log there (mode 0600; at 10 MB it moves to FILE.1,
+//                         replacing an older one)
 //   --tablet              a tablet's screen and idiom instead of a phone's
 //   --landscape           Qt only: start with the window turned, where the app allows it
 //   --script FILE         drive the app by the automation script, then end
@@ -44,6 +47,7 @@ struct BrandOptions {
     std::string tileURLTemplate = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";  // Qt
     std::string tileAttribution = "© OpenStreetMap contributors";                    // Qt
     std::uint64_t tileCacheMegabytes = 256;                                          // Qt
+    std::uint64_t clipsMaxMegabytes = 2048;                                          // Qt
     int downloadQuietMs = 60'000;                                                    // Qt
     std::string pushGatewayURL;     // Qt; empty: no push gateway
     std::filesystem::path logFile;  // empty: no log file

@@ -11,6 +11,7 @@ platform::qt::ProgramSettings qtProgramSettings(const BrandOptions& options) {
     settings.runtime.tileURLTemplate = options.tileURLTemplate;
     settings.runtime.tileAttribution = options.tileAttribution;
     settings.runtime.tileCacheBytes = options.tileCacheMegabytes * 1024 * 1024;
+    settings.runtime.clipsMaxBytes = options.clipsMaxMegabytes * 1024 * 1024;
     settings.runtime.downloadQuietMs = options.downloadQuietMs;
     settings.runtime.pushGatewayURL = options.pushGatewayURL;
     settings.windowTitle = options.brand.displayName;

@@ -42,6 +42,7 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
     environment_.sockets = &sockets_;
     environment_.media = &media_;
     environment_.documentsDirectory = makeDocumentsDirectory(options.dataDirectory);
+    environment_.clipsMaxBytes = options.clipsMaxBytes;
     downloadSession_ =
         std::make_unique<DownloadSession>(workers_, downloads_, environment_.documentsDirectory);
     environment_.downloadSession = downloadSession_.get();

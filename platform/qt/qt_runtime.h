@@ -38,6 +38,7 @@ struct RuntimeOptions {
     std::string tileURLTemplate = tiles::kOpenStreetMapTemplate;
     std::string tileAttribution = tiles::kOpenStreetMapAttribution;
     std::uint64_t tileCacheBytes = tiles::kDefaultTileCacheBytes;  // the disk cache's limit
+    std::uint64_t clipsMaxBytes = kDefaultClipsMaxBytes;           // the local copies of clips
     std::string appName = "Tracker";  // names the app to tile servers (User-Agent)
     std::string pushGatewayURL{};     // empty: push registrations fail
     // How long a download may go without a byte before it fails as timed out.

@@ -170,29 +170,43 @@ TEST(BrandOptionsRuntimeTest, OnlyTheQtProgramTakesAWebPushGateway) {
         parse(ProgramRuntime::Headless, {"--push-url", "http://127.0.0.1:8080/"})));
 }
 
-TEST(BrandOptionsRuntimeTest, TheQtProgramTakesTheTileCacheSizeInMegabytes) {
-    EXPECT_EQ(std::get<BrandOptions>(parse(ProgramRuntime::Qt, {})).tileCacheMegabytes, 256u);
+TEST(BrandOptionsRuntimeTest, TheQtProgramTakesDiskLimitsInMegabytes) {
+    const struct {
+        const char* option;
+        std::uint64_t BrandOptions::*field;
+        std::uint64_t byDefault;
+    } limits[] = {
+        {"--tile-cache-mb", &BrandOptions::tileCacheMegabytes, 256},
+        {"--clips-max-mb", &BrandOptions::clipsMaxMegabytes, 2048},
+    };
     const std::pair<const char*, std::optional<std::uint64_t>> values[] = {
         {"64", 64},           {"0", 0},
         {"1048576", 1048576}, {"1048577", std::nullopt},
         {"-1", std::nullopt}, {"12MB", std::nullopt},
         {"", std::nullopt},   {"99999999999999999999999", std::nullopt},
     };
-    for (const auto& [text, megabytes] : values) {
-        SCOPED_TRACE(text);
-        auto parsed = parse(ProgramRuntime::Qt, {"--tile-cache-mb", text});
-        ASSERT_EQ(std::holds_alternative<BrandOptions>(parsed), megabytes.has_value());
-        if (megabytes) {
-            EXPECT_EQ(std::get<BrandOptions>(parsed).tileCacheMegabytes, *megabytes);
-        }
-    }
-    EXPECT_TRUE(std::holds_alternative<std::string>(
-        parse(ProgramRuntime::Headless, {"--tile-cache-mb", "64"})));
     const std::string help = brandUsage("wendle", wendleBrand(), ProgramRuntime::Qt);
-    EXPECT_NE(help.find("--tile-cache-mb N"), std::string::npos) << help;
-    EXPECT_NE(help.find("(default: 256)"), std::string::npos) << help;
-    EXPECT_EQ(brandUsage("wendle", wendleBrand(), ProgramRuntime::Headless).find("tile-cache"),
-              std::string::npos);
+    for (const auto& limit : limits) {
+        SCOPED_TRACE(limit.option);
+        EXPECT_EQ(std::get<BrandOptions>(parse(ProgramRuntime::Qt, {})).*limit.field,
+                  limit.byDefault);
+        for (const auto& [text, megabytes] : values) {
+            SCOPED_TRACE(text);
+            auto parsed = parse(ProgramRuntime::Qt, {limit.option, text});
+            ASSERT_EQ(std::holds_alternative<BrandOptions>(parsed), megabytes.has_value());
+            if (megabytes) {
+                EXPECT_EQ(std::get<BrandOptions>(parsed).*limit.field, *megabytes);
+            }
+        }
+        EXPECT_TRUE(std::holds_alternative<std::string>(
+            parse(ProgramRuntime::Headless, {limit.option, "64"})));
+        EXPECT_NE(help.find(std::string(limit.option) + " N"), std::string::npos) << help;
+        EXPECT_NE(help.find("(default: " + std::to_string(limit.byDefault) + ")"),
+                  std::string::npos)
+            << help;
+        EXPECT_EQ(brandUsage("wendle", wendleBrand(), ProgramRuntime::Headless).find(limit.option),
+                  std::string::npos);
+    }
 }
 
 TEST(BrandOptionsRuntimeTest, TheQtProgramTakesADownloadQuietLimitInMilliseconds) {

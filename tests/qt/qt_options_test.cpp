@@ -31,13 +31,15 @@ TEST(QtProgramSettingsTest, DefaultsAreTheBrandsOwn) {
     EXPECT_FALSE(settings.landscape);
     EXPECT_TRUE(settings.script.empty());
     EXPECT_EQ(settings.runtime.tileCacheBytes, 256u * 1024 * 1024);
+    EXPECT_EQ(settings.runtime.clipsMaxBytes, 2048ull * 1024 * 1024);
     EXPECT_EQ(settings.runtime.downloadQuietMs, 60'000);
 }
 
 TEST(QtProgramSettingsTest, CommandLineReachesTheRuntime) {
-    const auto settings = settingsFor({"--service-url", "http://127.0.0.1:8000/", "--data-dir",
-                                       "/tmp/w", "--log-file", "/tmp/l", "--tablet", "--landscape",
-                                       "--script", "s.txt", "--tile-cache-mb", "64"});
+    const auto settings =
+        settingsFor({"--service-url", "http://127.0.0.1:8000/", "--data-dir", "/tmp/w",
+                     "--log-file", "/tmp/l", "--tablet", "--landscape", "--script", "s.txt",
+                     "--tile-cache-mb", "64", "--clips-max-mb", "100"});
     EXPECT_EQ(settings.runtime.serviceURL, "http://127.0.0.1:8000/");
     EXPECT_EQ(settings.runtime.dataDirectory, "/tmp/w");
     EXPECT_EQ(settings.runtime.logFile, "/tmp/l");
@@ -45,6 +47,7 @@ TEST(QtProgramSettingsTest, CommandLineReachesTheRuntime) {
     EXPECT_TRUE(settings.landscape);
     EXPECT_EQ(settings.script, "s.txt");
     EXPECT_EQ(settings.runtime.tileCacheBytes, 64u * 1024 * 1024);
+    EXPECT_EQ(settings.runtime.clipsMaxBytes, 100u * 1024 * 1024);
 }
 
 TEST(QtProgramSettingsTest, TheDownloadQuietLimitReachesTheRuntime) {

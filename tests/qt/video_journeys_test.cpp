@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -301,5 +302,68 @@ INSTANTIATE_TEST_SUITE_P(BothClipFaults, ClipFaults,
                          [](const ::testing::TestParamInfo<ClipFault>& info) {
                              return qt_testing::faultTestName(info.param.fault);
                          });
+
+// The first clip asked for answers 500 until its third try: the others are stored while it
+// waits behind them, and it is stored in the end.
+TEST_F(VideoJourneys, AClipFailingForAWhileHoldsNoOtherBack) {
+    qt_testing::DemoServiceProcess service({"--fault", "clip-500-once"});
+    const auto listed = listedClips(service);
+    ASSERT_GE(listed.size(), 2u);
+    const std::string firstStored =
+        kStored +
+        QDir(documents()).filePath(QString::fromStdString(localName(listed[0]))).toStdString();
+    ASSERT_TRUE(runUntilLogged(service, firstStored, 1)) << log;
+    const auto failed = log.find("{ " + listed[0] + " } completed with error: HTTP status 500");
+    ASSERT_NE(failed, std::string::npos) << log;
+    // Another clip was stored after the first failure and before the first clip.
+    const auto other = log.find(kStored, failed);
+    EXPECT_LT(other, log.find(firstStored)) << log;
+    EXPECT_EQ(count(log, "{ " + listed[0] + " } completed with error: HTTP status 500"), 3u) << log;
+}
+
+// A folder where the first clip's copy would go: that clip is left out with the reason in
+// the log, and the others are stored.
+TEST_F(VideoJourneys, AClipWhoseNameIsTakenByAFolderHoldsNoOtherBack) {
+    qt_testing::DemoServiceProcess service;
+    const auto listed = listedClips(service);
+    ASSERT_GE(listed.size(), 2u);
+    const QString blocked = QString::fromStdString(localName(listed[0]));
+    ASSERT_TRUE(QDir().mkpath(QDir(documents()).filePath(blocked + "/a folder")));
+    ASSERT_TRUE(runUntilLogged(service, kStored, 1)) << log;
+    EXPECT_NE(log.find("{ " + listed[0] + " } completed with error: the clip cannot be stored: "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(
+        log.find(listed[0] + " is left out until the next sign-in: its local name is refused"),
+        std::string::npos)
+        << log;
+    EXPECT_TRUE(QFileInfo(QDir(documents()).filePath(blocked)).isDir());
+    EXPECT_FALSE(storedClips().isEmpty()) << log;
+}
+
+// After the service confirms "Delete all videos", no clip is left on the phone.
+TEST_F(VideoJourneys, DeleteAllVideosLeavesNoClipOnThePhone) {
+    qt_testing::DemoServiceProcess service;
+    const auto listed = listedClips(service);
+    ASSERT_FALSE(listed.empty());
+    ASSERT_TRUE(runUntilLogged(service, kStored, listed.size())) << log;
+    ASSERT_EQ(storedClips().size(), static_cast<int>(listed.size()));
+
+    const auto result = qt_testing::runWendleScript(
+        dir, service,
+        kSignInAsDemo +
+            "tap \"Videos\"\n"
+            "wait-for \"screen: VideosListViewController\" 30\n"
+            "wait-for \"label: \" 30\n"
+            "tap-id trashBtn\n"
+            "wait-for \"Are you sure you want to delete all videos?\" 10\n"
+            "tap \"Yes\"\n"
+            "wait-for-change \"label: \" 30\n"
+            "dump\n"
+            "quit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    EXPECT_EQ(storedClips().join(' ').toStdString(), "") << result.err;
+    EXPECT_TRUE(listedClips(service).empty());
+}
 
 }  // namespace
