@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// Unknown while loading; ReadyToPlay once it can play; Failed when it cannot be loaded, or
+// when it loaded and then cannot play on (an error while playing, bytes that end before the
+// clip does). Failed is final: the session has stopped and reports no other status.
 enum class PlayerStatus { Unknown, ReadyToPlay, Failed };
 
 // What a session reports, on the main thread, to the one client it was opened for.

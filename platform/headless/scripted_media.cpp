@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 
 namespace platform::headless {
 namespace {
@@ -32,8 +33,13 @@ std::string filePath(const std::string& url) {
 class ScriptedSession : public MediaSession {
   public:
     ScriptedSession(RunLoop& runLoop, MediaSessionClient& client, PlayerStatus outcome,
-                    double delay, double duration, std::shared_ptr<int> open)
-        : runLoop_(runLoop), client_(client), duration_(duration), open_(std::move(open)) {
+                    std::optional<double> failsAt, double delay, double duration,
+                    std::shared_ptr<int> open)
+        : runLoop_(runLoop),
+          client_(client),
+          duration_(duration),
+          failsAt_(failsAt),
+          open_(std::move(open)) {
         ++*open_;
         loading_ = runLoop_.schedule(delay, [this, outcome] {
             loading_ = 0;
@@ -41,7 +47,9 @@ class ScriptedSession : public MediaSession {
             client_.mediaStatusChanged(outcome);
             if (outcome == PlayerStatus::ReadyToPlay) {
                 report();
-                if (wantsPlay_)
+                // Asked to play before it was ready; one asked inside the call above ticks
+                // already.
+                if (wantsPlay_ && tick_ == 0)
                     startTicking();
             }
         });
@@ -81,6 +89,10 @@ class ScriptedSession : public MediaSession {
     void startTicking() {
         tick_ = runLoop_.schedule(1, [this] {
             tick_ = 0;
+            if (failsAt_ && position_ + 1 > *failsAt_) {
+                failPlaying();
+                return;
+            }
             position_ = std::min(position_ + 1, duration_);
             if (position_ >= duration_)
                 wantsPlay_ = false;  // a clip plays once and stops at its end
@@ -88,6 +100,15 @@ class ScriptedSession : public MediaSession {
             if (wantsPlay_)
                 startTicking();
         });
+    }
+
+    // Its bytes end here: it stops where it is and fails; nothing more comes.
+    void failPlaying() {
+        position_ = std::clamp(*failsAt_, position_, duration_);
+        wantsPlay_ = false;
+        report();
+        status_ = PlayerStatus::Failed;
+        client_.mediaStatusChanged(PlayerStatus::Failed);
     }
 
     void report() {
@@ -98,6 +119,7 @@ class ScriptedSession : public MediaSession {
     RunLoop& runLoop_;
     MediaSessionClient& client_;
     double duration_;
+    std::optional<double> failsAt_;
     std::shared_ptr<int> open_;
     PlayerStatus status_ = PlayerStatus::Unknown;
     double position_ = 0;
@@ -109,13 +131,23 @@ class ScriptedSession : public MediaSession {
 }  // namespace
 
 void ScriptedMedia::setOutcome(std::string urlPart, PlayerStatus status) {
-    outcomes_.emplace_back(std::move(urlPart), status);
+    outcomes_.push_back({std::move(urlPart), status, std::nullopt});
+}
+
+void ScriptedMedia::setPlaybackFailure(std::string urlPart, double seconds) {
+    outcomes_.push_back({std::move(urlPart), PlayerStatus::ReadyToPlay, std::max(seconds, 0.0)});
+}
+
+const ScriptedMedia::Outcome* ScriptedMedia::setFor(const std::string& url) const {
+    for (auto it = outcomes_.rbegin(); it != outcomes_.rend(); ++it)
+        if (url.find(it->urlPart) != std::string::npos)
+            return &*it;
+    return nullptr;
 }
 
 PlayerStatus ScriptedMedia::outcomeFor(const std::string& url) const {
-    for (auto it = outcomes_.rbegin(); it != outcomes_.rend(); ++it)
-        if (url.find(it->first) != std::string::npos)
-            return it->second;
+    if (const Outcome* set = setFor(url))
+        return set->status;
     if (startsWith(url, "file:")) {
         std::error_code error;
         return std::filesystem::is_regular_file(filePath(url), error) ? PlayerStatus::ReadyToPlay
@@ -133,7 +165,9 @@ PlayerStatus ScriptedMedia::outcomeFor(const std::string& url) const {
 std::unique_ptr<MediaSession> ScriptedMedia::open(const std::string& url,
                                                   MediaSessionClient& client) {
     opened_.push_back(url);
-    return std::make_unique<ScriptedSession>(runLoop_, client, outcomeFor(url), loadDelay,
+    const Outcome* set = setFor(url);
+    return std::make_unique<ScriptedSession>(runLoop_, client, outcomeFor(url),
+                                             set ? set->playbackFailsAt : std::nullopt, loadDelay,
                                              clipDuration, open_);
 }
 

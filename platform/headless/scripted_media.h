@@ -2,10 +2,13 @@
 // The headless media service: decides each player's status in virtual time. A URL becomes
 // ready to play `loadDelay` seconds after it was opened when it is a file:// URL of an
 // existing file, or an http(s) URL that a rule of the scripted network answers with a 2xx
-// status; it fails otherwise. A test may decide a URL's fate itself (`setOutcome`). A
-// playing clip's position moves each virtual second until its end.
+// status; it fails otherwise. A test may decide a URL's fate itself (`setOutcome`), or make
+// a clip that loads fail while it plays (`setPlaybackFailure`), as a clip whose bytes end
+// early does in the real runtime. A playing clip's position moves each virtual second until
+// its end.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,11 @@ class ScriptedMedia : public MediaService {
     // The status of URLs containing `urlPart`, whatever the rules above say; the latest
     // matching call wins.
     void setOutcome(std::string urlPart, PlayerStatus status);
+    // URLs containing `urlPart` load (ready to play), but their playback cannot pass
+    // `seconds`: the tick that would move past it reports Failed there instead, so 0 fails
+    // a second after playing starts, at 00:00. The latest matching call of this or of
+    // `setOutcome` wins.
+    void setPlaybackFailure(std::string urlPart, double seconds);
 
     // Every URL opened, in order.
     const std::vector<std::string>& opened() const { return opened_; }
@@ -38,9 +46,17 @@ class ScriptedMedia : public MediaService {
     PlayerStatus outcomeFor(const std::string& url) const;
 
   private:
+    struct Outcome {
+        std::string urlPart;
+        PlayerStatus status;
+        std::optional<double> playbackFailsAt;
+    };
+    // The latest outcome set for `url`, if any.
+    const Outcome* setFor(const std::string& url) const;
+
     RunLoop& runLoop_;
     ScriptedNetwork& network_;
-    std::vector<std::pair<std::string, PlayerStatus>> outcomes_;
+    std::vector<Outcome> outcomes_;
     std::vector<std::string> opened_;
     std::shared_ptr<int> open_ = std::make_shared<int>(0);
 };

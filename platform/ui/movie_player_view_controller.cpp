@@ -17,6 +17,7 @@ MoviePlayerViewController::~MoviePlayerViewController() {
     // The player may be held elsewhere (a view still in a host's hands): it stops here,
     // without telling this screen.
     timing_.end();
+    status_.end();
     player_->pause();
 }
 
@@ -49,6 +50,15 @@ std::shared_ptr<View> MoviePlayerViewController::loadView() {
     timeLabel_->setFontSize(13);
     timeLabel_->setTextAlignment(TextAlignment::Right);
     root->addSubview(timeLabel_);
+
+    failureLabel_ = std::make_shared<Label>(screen);
+    failureLabel_->setIdentifier("failureLabel");
+    failureLabel_->setText(kCannotPlayText);
+    failureLabel_->setTextColor(Color::white());
+    failureLabel_->setTextAlignment(TextAlignment::Center);
+    failureLabel_->setNumberOfLines(2);
+    failureLabel_->setHidden(true);
+    root->addSubview(failureLabel_);
     return root;
 }
 
@@ -62,7 +72,10 @@ void MoviePlayerViewController::viewDidLoad() {
     });
     timing_ = player_->observeTiming([this](Player&) { showTiming(); });
     timing_.endWith(scope());
+    status_ = player_->observeStatus([this](Player&) { showStatus(); });
+    status_.endWith(scope());
     showTiming();
+    showStatus();
 }
 
 void MoviePlayerViewController::viewWillLayoutSubviews() {
@@ -71,11 +84,21 @@ void MoviePlayerViewController::viewWillLayoutSubviews() {
     const double barY = bounds.height - kBarHeight;
     playPauseButton_->setFrame({8, barY + 6, 72, 32});
     timeLabel_->setFrame({bounds.width - 128, barY + 6, 120, 32});
+    failureLabel_->setFrame({16, bounds.height / 2 - 24, bounds.width - 32, 48});
 }
 
 void MoviePlayerViewController::showTiming() {
     playPauseButton_->setTitle(player_->rate() != 0 ? "Pause" : "Play");
     timeLabel_->setText(timeText(player_->position()) + " / " + timeText(player_->duration()));
+}
+
+void MoviePlayerViewController::showStatus() {
+    // A clip that cannot be played has nothing to play, pause or seek: the message instead.
+    const bool failed = player_->status() == PlayerStatus::Failed;
+    failureLabel_->setHidden(!failed);
+    playPauseButton_->setHidden(failed);
+    timeLabel_->setHidden(failed);
+    playbackView_->setShowsPositionSlider(!failed);
 }
 
 std::string MoviePlayerViewController::timeText(double seconds) {

@@ -45,6 +45,9 @@ std::shared_ptr<Player> Player::create(std::string url) {
 Player::~Player() = default;
 
 void Player::play() {
+    // A clip that cannot be played does not start.
+    if (status_ == PlayerStatus::Failed)
+        return;
     if (session_)
         session_->play();
     if (rate_ != 1) {
@@ -108,7 +111,13 @@ void Player::mediaStatusChanged(PlayerStatus status) {
     if (status == status_)
         return;
     status_ = status;
+    // A clip that cannot be played stops, asked to play or not.
+    const bool stops = status == PlayerStatus::Failed && rate_ != 0;
+    if (stops)
+        rate_ = 0;
     notify(statusObservers_);
+    if (stops)
+        notify(timingObservers_);
 }
 
 void Player::mediaTimingChanged(double position, double duration, double rate) {

@@ -48,11 +48,13 @@ class Player : public MediaSessionClient, public std::enable_shared_from_this<Pl
 
     const std::string& url() const { return url_; }
     PlayerStatus status() const { return status_; }
-    // 1 while playing (or asked to play before it is ready), 0 when paused or ended.
+    // 1 while playing (or asked to play before it is ready), 0 when paused, ended or
+    // failed.
     double rate() const { return rate_; }
     double position() const { return position_; }
     double duration() const { return duration_; }
 
+    // Nothing once the clip has failed.
     void play();
     void pause();
     void seek(double seconds);

@@ -58,6 +58,7 @@ TEST_F(ClipPlaybackTest, PlaysTheLocalCopyFullScreenUntilDone) {
     EXPECT_TRUE(dumpShows("player moviePlayerView: " + location + " ready"));
     EXPECT_TRUE(dumpShows("label: 00:02 / 00:10"));
     EXPECT_TRUE(dumpShows("button: Pause"));
+    EXPECT_FALSE(dumpShows(MoviePlayerViewController::kCannotPlayText));
     // Nothing turns the phone but the player: while it is up, Wendle allows landscape.
     EXPECT_EQ(app.delegate().applicationSupportedInterfaceOrientationsForWindow(app.window()),
               platform::ui::kOrientationMaskAllButUpsideDown);
@@ -104,6 +105,61 @@ TEST_F(ClipPlaybackTest, TheMediaServiceDecidesWhetherAClipLoads) {
         app.advance(0.5);
         EXPECT_EQ(moviePlayer()->moviePlayer().status(), c.status) << c.name;
         ASSERT_TRUE(run("tap \"Done\"").ok) << c.name;
+        app.advance(0.1);
+    }
+}
+
+// A clip that cannot be loaded says so where its picture would be; nothing offers to play
+// or pause it, and Done still leaves.
+TEST_F(ClipPlaybackTest, AClipThatFailsToLoadSaysItCannotBePlayed) {
+    app.runtime.network().reply("/vid_ftp/broken.mp4", {500, "Internal Server Error"});
+    video::PlayVideoURL(*app.visibleScreen(), service::videoFolderURL() + "broken.mp4");
+    ASSERT_NE(moviePlayer(), nullptr);
+    EXPECT_TRUE(dumpShows("button: Pause")) << "loading, asked to play";
+    EXPECT_FALSE(dumpShows(MoviePlayerViewController::kCannotPlayText));
+
+    app.advance(0.5);
+    const std::string dump = platform::automation::dumpScreen();
+    EXPECT_NE(dump.find("label: This clip cannot be played\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(" failed\n"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("button: Pause"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("button: Play"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("00:00 / "), std::string::npos) << "no time for a clip that has none";
+    EXPECT_FALSE(run("tap \"Play\"").ok);
+    EXPECT_EQ(moviePlayer()->moviePlayer().rate(), 0);
+
+    ASSERT_TRUE(run("tap \"Done\"").ok);
+    EXPECT_EQ(moviePlayer(), nullptr);
+    app.advance(0.1);
+    EXPECT_EQ(app.runtime.media().openSessions(), 0);
+}
+
+// A clip that loads and then cannot play on (its bytes end early) says so too, whether it
+// stops at once or part way; until then it played as any clip.
+TEST_F(ClipPlaybackTest, AClipWhosePlaybackFailsSaysItCannotBePlayed) {
+    app.runtime.network().reply("/vid_ftp/", {200, "clip"});
+    for (const int stopsAt : {0, 3}) {
+        SCOPED_TRACE(stopsAt);
+        app.runtime.media().setPlaybackFailure("cut.mp4", stopsAt);
+        video::PlayVideoURL(*app.visibleScreen(), service::videoFolderURL() + "cut.mp4");
+        app.advance(0.2 + stopsAt + 0.5);
+        EXPECT_TRUE(dumpShows("label: " + MoviePlayerViewController::timeText(stopsAt) +
+                              " / 00:10"))
+            << platform::automation::dumpScreen();
+        EXPECT_TRUE(dumpShows("button: Pause"));
+        EXPECT_TRUE(dumpShows(" ready"));
+
+        app.advance(1);
+        const std::string dump = platform::automation::dumpScreen();
+        EXPECT_EQ(moviePlayer()->moviePlayer().status(), PlayerStatus::Failed);
+        EXPECT_NE(dump.find("label: This clip cannot be played\n"), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("button: Pause"), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("button: Play"), std::string::npos) << dump;
+        EXPECT_EQ(dump.find(" / 00:10"), std::string::npos) << dump;
+        EXPECT_TRUE(dumpShows("button: Done"));
+        app.advance(5);
+        EXPECT_EQ(moviePlayer()->moviePlayer().position(), stopsAt) << "it stopped there";
+        ASSERT_TRUE(run("tap \"Done\"").ok);
         app.advance(0.1);
     }
 }
