@@ -66,24 +66,28 @@ FourVideosViewController::~FourVideosViewController() {
 void FourVideosViewController::viewDidLoad() {
     const std::optional<std::string>* texts[4] = {&mux_cams_urls0, &mux_cams_urls1, &mux_cams_urls2,
                                                   &mux_cams_urls3};
-    std::shared_ptr<Player>* players[4] = {&mPlayer1, &mPlayer2, &mPlayer3, &mPlayer4};
     PlayerPlaybackView** panes[4] = {&mPlaybackView1, &mPlaybackView2, &mPlaybackView3,
                                      &mPlaybackView4};
     for (int k = 0; k < 4; ++k) {
         *panes[k] = view().find<PlayerPlaybackView>("mPlaybackView" + std::to_string(k + 1));
-        const std::string url = texts[k]->has_value()
-                                    ? getURL(**texts[k])
-                                    : service::baseURL() + service::endpoints::kNoSignalClip;
-        *players[k] = Player::create(url);
-        statusObservations_[k] = (*players[k])->observeStatus([this](Player& player) {
-            observeValueForKeyPath(player);
-        });
-        statusObservations_[k].endWith(scope());
+        startPlayer(k, texts[k]->has_value() ? getURL(**texts[k]) : noSignalURL());
     }
     stopOnLeave_ = scope().addCancelHook([this] { stopPlayers(); });
     const double systemVersion = std::strtod(platform::env().device.systemVersion.c_str(), nullptr);
     if (systemVersion >= 7.0)
         setExtendsUnderTopBar(false);
+}
+
+std::string FourVideosViewController::noSignalURL() {
+    return service::baseURL() + service::endpoints::kNoSignalClip;
+}
+
+void FourVideosViewController::startPlayer(int k, const std::string& url) {
+    std::shared_ptr<Player>* players[4] = {&mPlayer1, &mPlayer2, &mPlayer3, &mPlayer4};
+    *players[k] = Player::create(url);
+    statusObservations_[k] =
+        (*players[k])->observeStatus([this](Player& player) { observeValueForKeyPath(player); });
+    statusObservations_[k].endWith(scope());
 }
 
 std::string FourVideosViewController::getURL(const std::string& text) const {
@@ -106,10 +110,19 @@ void FourVideosViewController::observeValueForKeyPath(Player& player) {
     const auto players = this->players();
     const auto panes = playbackViews();
     for (int k = 0; k < 4; ++k) {
-        if (players[k].get() == &player && player.status() == platform::PlayerStatus::ReadyToPlay &&
-            panes[k] != nullptr) {
+        if (players[k].get() != &player)
+            continue;
+        if (player.status() == platform::PlayerStatus::ReadyToPlay && panes[k] != nullptr) {
             panes[k]->setPlayer(players[k]);
             players[k]->play();
+        } else if (player.status() == platform::PlayerStatus::Failed) {
+            // Its clip cannot be played (not loaded, or stopped short): the pane leaves it and
+            // plays the no-signal clip, as a slot without a clip does. A no-signal clip that
+            // fails itself leaves the pane empty.
+            if (panes[k] != nullptr && panes[k]->player() == players[k])
+                panes[k]->setPlayer(nullptr);
+            if (player.url() != noSignalURL())
+                startPlayer(k, noSignalURL());
         }
     }
     const auto frames = paneFrames(view().bounds());

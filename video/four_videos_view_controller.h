@@ -2,8 +2,9 @@
 // The four cameras of one recorded moment, played at once in four panes stacked top to
 // bottom (mux slot 0 at the top). Each slot plays its clip from the local copy or the
 // service, a slot without a clip the no-signal clip. A pane shows its player from the
-// moment that player is ready; one that fails stays empty. The players and their
-// observation end with the screen.
+// moment that player is ready; a slot whose clip fails to load or to play turns to the
+// no-signal clip as a slot without a clip (a pane stays empty only when the no-signal clip
+// fails too). The players and their observation end with the screen.
 
 #include <array>
 #include <memory>
@@ -29,9 +30,12 @@ class FourVideosViewController : public platform::ui::ViewController {
     // not matter); any other text is the clip's web URL, played only when http or https.
     std::string getURL(const std::string& text) const;
 
-    // A player's status changed: ready players go into their panes and start; the panes are
-    // laid out from the view's bounds.
+    // A player's status changed: ready players go into their panes and start, a failed one
+    // leaves its pane for the no-signal clip; the panes are laid out from the view's bounds.
     void observeValueForKeyPath(platform::ui::Player& player);
+
+    // What a camera without a playable clip shows: the service's no-signal clip.
+    static std::string noSignalURL();
 
     // Set by the list before the view loads: a "file:" URL text of the local copy, the
     // clip's web URL text, or nothing.
@@ -58,6 +62,8 @@ class FourVideosViewController : public platform::ui::ViewController {
     static std::array<platform::ui::Rect, 4> paneFrames(const platform::ui::Rect& bounds);
 
   private:
+    // Slot k's player for `url`, observed by the screen; it replaces the slot's last one.
+    void startPlayer(int k, const std::string& url);
     void stopPlayers();
 
     std::array<platform::ui::Observation, 4> statusObservations_;

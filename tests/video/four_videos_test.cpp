@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "brands/brands.h"
 #include "platform/automation/screen_dump.h"
@@ -86,8 +88,10 @@ TEST_F(FourVideosTest, CamerasOneAndThreeOnlyPlayTheNoSignalClipInTheOtherPanes)
     EXPECT_NE(dump.find("player mPlaybackView2: " + clip("unit7_1_900.mp4") + " ready\n"),
               std::string::npos)
         << dump;
-    // Playing, the line says where.
+    // Playing, the line says where: a second each second, though asked to play from inside
+    // its ready notification.
     app.advance(1.0);
+    EXPECT_EQ(players[1]->position(), 1);
     EXPECT_NE(platform::automation::dumpScreen().find(
                   "player mPlaybackView2: " + clip("unit7_1_900.mp4") + " ready at 00:0"),
               std::string::npos)
@@ -115,15 +119,71 @@ TEST_F(FourVideosTest, SlotTextsThatNameNoPlayableClipGiveNoContent) {
     }
 }
 
-TEST_F(FourVideosTest, AFailedPlayersPaneStaysEmptyWhileTheOthersPlay) {
+// A slot whose clip cannot be loaded plays the no-signal clip, as a slot without a clip does;
+// the others play on.
+TEST_F(FourVideosTest, AClipThatFailsToLoadGivesItsPaneTheNoSignalClip) {
     app.runtime.media().setOutcome("broken", PlayerStatus::Failed);
     auto& screen = open({clip("a.mp4"), clip("broken.mp4"), clip("c.mp4"), std::nullopt});
-    app.advance(0.5);
-    EXPECT_EQ(screen.players()[1]->status(), PlayerStatus::Failed);
-    EXPECT_EQ(shown(screen),
-              (std::array<std::string, 4>{clip("a.mp4"), "", clip("c.mp4"), noSignal()}));
-    EXPECT_EQ(screen.players()[1]->rate(), 0);
-    EXPECT_NE(platform::automation::dumpScreen().find("player mPlaybackView2: (none)"),
+    app.advance(0.3);
+    EXPECT_EQ(shown(screen), (std::array<std::string, 4>{clip("a.mp4"), "", clip("c.mp4"),
+                                                         noSignal()}))
+        << "empty while the no-signal clip loads, as an empty slot's pane";
+    EXPECT_EQ(screen.players()[1]->url(), noSignal());
+    app.advance(0.3);
+    EXPECT_EQ(shown(screen), (std::array<std::string, 4>{clip("a.mp4"), noSignal(),
+                                                         clip("c.mp4"), noSignal()}));
+    EXPECT_EQ(screen.players()[1]->rate(), 1);
+    EXPECT_NE(platform::automation::dumpScreen().find("player mPlaybackView2: " + noSignal() +
+                                                      " ready\n"),
+              std::string::npos)
+        << platform::automation::dumpScreen();
+    EXPECT_EQ(app.runtime.media().opened(),
+              (std::vector<std::string>{clip("a.mp4"), clip("broken.mp4"), clip("c.mp4"),
+                                        noSignal(), noSignal()}));
+    EXPECT_EQ(app.runtime.media().openSessions(), 4) << "the failed player is gone";
+}
+
+// A clip that loads but cannot play on (its bytes end early) leaves its pane for the
+// no-signal clip too, wherever it stops.
+TEST_F(FourVideosTest, AClipWhosePlaybackFailsGivesItsPaneTheNoSignalClip) {
+    for (const double stopsAt : {0.0, 2.0}) {
+        SCOPED_TRACE(stopsAt);
+        app.runtime.media().setPlaybackFailure("cut", stopsAt);
+        auto& screen = open({std::nullopt, clip("cut.mp4"), std::nullopt, std::nullopt});
+        app.advance(0.5);
+        auto cut = screen.players()[1];
+        ASSERT_EQ(shown(screen)[1], clip("cut.mp4")) << "it loaded, so it plays";
+        EXPECT_EQ(cut->rate(), 1);
+        app.advance(stopsAt + 0.8);  // it fails a second after its last good one
+        EXPECT_EQ(cut->status(), PlayerStatus::Failed);
+        EXPECT_EQ(cut->position(), stopsAt);
+        EXPECT_EQ(cut->rate(), 0);
+        EXPECT_EQ(screen.players()[1]->url(), noSignal());
+        EXPECT_EQ(shown(screen)[1], "") << "left at once";
+        app.advance(0.3);
+        EXPECT_EQ(shown(screen), (std::array<std::string, 4>{noSignal(), noSignal(), noSignal(),
+                                                             noSignal()}));
+        EXPECT_EQ(screen.players()[1]->rate(), 1);
+        app.delegate().iDNavCntrlr()->popViewControllerAnimated(false);
+        app.advance(0.1);
+    }
+}
+
+// Under a service that serves no clip at all, the no-signal clip fails too: the pane stays
+// empty, and the screen does not try again and again.
+TEST_F(FourVideosTest, WhenTheNoSignalClipFailsTooThePaneStaysEmpty) {
+    app.runtime.media().setOutcome(service::endpoints::kNoSignalClip, PlayerStatus::Failed);
+    app.runtime.media().setPlaybackFailure("cut", 0);
+    app.runtime.media().setOutcome("broken", PlayerStatus::Failed);
+    auto& screen = open({clip("broken.mp4"), clip("cut.mp4"), std::nullopt, clip("d.mp4")});
+    app.advance(5);
+    EXPECT_EQ(shown(screen), (std::array<std::string, 4>{"", "", "", clip("d.mp4")}));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(screen.players()[k]->url(), noSignal()) << "pane " << k + 1;
+        EXPECT_EQ(screen.players()[k]->status(), PlayerStatus::Failed) << "pane " << k + 1;
+    }
+    EXPECT_EQ(app.runtime.media().opened().size(), 6u) << "the no-signal clip once per failure";
+    EXPECT_NE(platform::automation::dumpScreen().find("player mPlaybackView1: (none)"),
               std::string::npos);
 }
 
