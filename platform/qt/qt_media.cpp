@@ -9,6 +9,7 @@
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -22,6 +23,9 @@ constexpr std::size_t kProbeBodyBytes = 4096;
 // The session's load limit ends a probe; the fetch's own limit, a little later, only backs
 // it up.
 constexpr double kProbeGraceSeconds = 1;
+// A jump to the end of at least this, and of two of the clip's largest steps, is a clip
+// whose bytes ended there (milliseconds).
+constexpr qint64 kShortEndMilliseconds = 500;
 
 }  // namespace
 
@@ -37,10 +41,20 @@ QtMediaSession::QtMediaSession(const std::string& url, MediaSessionClient& clien
     QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
                      [this](QMediaPlayer::MediaStatus status) {
                          switch (status) {
+                             case QMediaPlayer::EndOfMedia:
+                                 if (endedShort()) {
+                                     // It stopped where its bytes ended, not at the end.
+                                     const qint64 reached = reachedBeforeEnd();
+                                     position_ = previousPosition_ = reached;
+                                     client_.mediaTimingChanged(reached / 1000.0,
+                                                                player_->duration() / 1000.0, 0);
+                                     fail();
+                                     break;
+                                 }
+                                 [[fallthrough]];
                              case QMediaPlayer::LoadedMedia:
                              case QMediaPlayer::BufferingMedia:
                              case QMediaPlayer::BufferedMedia:
-                             case QMediaPlayer::EndOfMedia:
                                  reportStatus(PlayerStatus::ReadyToPlay);
                                  break;
                              case QMediaPlayer::InvalidMedia:
@@ -55,7 +69,8 @@ QtMediaSession::QtMediaSession(const std::string& url, MediaSessionClient& clien
                          if (error != QMediaPlayer::NoError)
                              fail();
                      });
-    QObject::connect(player, &QMediaPlayer::positionChanged, player, [this] { reportTiming(); });
+    QObject::connect(player, &QMediaPlayer::positionChanged, player,
+                     [this](qint64 position) { positionChanged(position); });
     QObject::connect(player, &QMediaPlayer::durationChanged, player, [this] { reportTiming(); });
     QObject::connect(player, &QMediaPlayer::playbackStateChanged, player,
                      [this](QMediaPlayer::PlaybackState state) {
@@ -138,21 +153,49 @@ void QtMediaSession::pause() {
 }
 
 void QtMediaSession::seek(double seconds) {
-    if (player_)
-        player_->setPosition(static_cast<qint64>(seconds * 1000));
+    if (!player_)
+        return;
+    // A jump the user asked for is no step of the clip, nor an end that came short.
+    position_ = previousPosition_ = static_cast<qint64>(seconds * 1000);
+    player_->setPosition(position_);
+}
+
+void QtMediaSession::positionChanged(qint64 position) {
+    const qint64 duration = player_ ? player_->duration() : 0;
+    if (position > position_ && (duration <= 0 || position < duration))
+        largestStep_ = std::max(largestStep_, position - position_);
+    previousPosition_ = position_;
+    position_ = position;
+    reportTiming();
+}
+
+qint64 QtMediaSession::reachedBeforeEnd() const {
+    const qint64 duration = player_ ? player_->duration() : 0;
+    // The end is reported after the position has jumped to it: the jump starts before.
+    return duration > 0 && position_ >= duration ? previousPosition_ : position_;
+}
+
+bool QtMediaSession::endedShort() const {
+    const qint64 duration = player_ ? player_->duration() : 0;
+    return duration > 0 &&
+           duration - reachedBeforeEnd() >= std::max(kShortEndMilliseconds, 2 * largestStep_);
 }
 
 void QtMediaSession::fail() {
     if (status_ == PlayerStatus::Failed)
         return;
+    // Final before the player stops: what it reports while stopping changes nothing.
+    status_ = PlayerStatus::Failed;
+    wantsPlay_ = false;
     scope_.cancelAll();
     if (player_)
         player_->stop();
-    reportStatus(PlayerStatus::Failed);
+    client_.mediaStatusChanged(PlayerStatus::Failed);
 }
 
 void QtMediaSession::reportStatus(PlayerStatus status) {
-    if (status == status_)
+    // Failed is final: a player stopped after an error still reports its media loaded.
+    if (status == status_ || status_ == PlayerStatus::Failed)
         return;
     status_ = status;
     // Asked to play before it was ready: it plays now.
@@ -162,7 +205,8 @@ void QtMediaSession::reportStatus(PlayerStatus status) {
 }
 
 void QtMediaSession::reportTiming() {
-    if (!player_)
+    // A failed clip stays where it failed, whatever the stopped player says.
+    if (!player_ || status_ == PlayerStatus::Failed)
         return;
     const bool playing = player_->playbackState() == QMediaPlayer::PlayingState;
     client_.mediaTimingChanged(player_->position() / 1000.0, player_->duration() / 1000.0,

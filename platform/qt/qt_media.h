@@ -2,6 +2,12 @@
 // Media playback with Qt Multimedia: one QMediaPlayer a session, its status and errors
 // mapped to the player model's status on the main thread. Without a media backend, a bad
 // URL or a load that never ends, the status becomes Failed rather than staying unknown.
+// A clip that loads and then cannot play on fails too, and Failed is final: an error while
+// playing, or an end that comes short of the clip. Qt 6.4's ffmpeg backend reports no error
+// for a clip whose bytes end early (the server's connection closes before its announced
+// length): it jumps to the end (EndOfMedia, the position at the duration) from wherever the
+// bytes ran out, 00:00 for a short clip. A jump to the end longer than the clip's own steps
+// (two of its largest, half a second at least) is that failure.
 // The ffmpeg backend opens a source on the main thread, blocking, with its own HTTP: an
 // http(s) URL is first asked for its first byte by a worker (the runtime's blocking fetch:
 // safe redirects, checked certificates, a time limit) and reaches the player, as the URL
@@ -44,11 +50,21 @@ class QtMediaSession : public MediaSession {
     void fail();
     void reportStatus(PlayerStatus status);
     void reportTiming();
+    void positionChanged(qint64 position);
+    // At EndOfMedia: where playing got before the jump to the end, and whether the end came
+    // short of the clip there, its bytes ended early.
+    qint64 reachedBeforeEnd() const;
+    bool endedShort() const;
 
     MediaSessionClient& client_;
     QPointer<QMediaPlayer> player_;
     PlayerStatus status_ = PlayerStatus::Unknown;
     bool wantsPlay_ = false;
+    // Milliseconds: the last two positions reported, and the largest step forward between
+    // two reports short of the end (a frame's, or a seek's).
+    qint64 position_ = 0;
+    qint64 previousPosition_ = 0;
+    qint64 largestStep_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     Scope scope_;  // the probe
 };

@@ -1,7 +1,8 @@
 // Qt Multimedia behind the player model: a real clip loads and plays, from a file or over
 // http; a bad location, a server that answers with an error, a redirect to a less safe
-// scheme or a server that never answers fails rather than hanging; and the full-screen
-// player's Done works in the host.
+// scheme or a server that never answers fails rather than hanging; a clip whose bytes end
+// early fails while it plays; and the full-screen player's controls work in the host, or
+// give way to "This clip cannot be played".
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,17 @@
 #include <QFile>
 #include <QMediaPlayer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -100,8 +106,10 @@ class QtMediaTest : public ::testing::Test {
     platform::Environment environment;
 };
 
-// A two-second clip made with ffmpeg, or why there is none.
-std::optional<std::string> makeClip(const QTemporaryDir& dir, std::string& whyNot) {
+// A clip of `seconds` made with ffmpeg, or why there is none. `fastStart` puts its index
+// before the pictures, as the demo service's clips have it, so it loads from its first bytes.
+std::optional<std::string> makeClip(const QTemporaryDir& dir, std::string& whyNot, int seconds = 2,
+                                    bool fastStart = false) {
     const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
     if (ffmpeg.isEmpty()) {
         whyNot = "no ffmpeg to make a clip";
@@ -111,10 +119,18 @@ std::optional<std::string> makeClip(const QTemporaryDir& dir, std::string& whyNo
         whyNot = "no Qt Multimedia backend";
         return std::nullopt;
     }
-    const QString clip = dir.filePath("clip.mp4");
-    const int made = QProcess::execute(
-        ffmpeg, {"-loglevel", "error", "-f", "lavfi", "-i", "testsrc=duration=2:size=64x48:rate=10",
-                 "-pix_fmt", "yuv420p", clip});
+    const QString clip =
+        dir.filePath(QString("clip-%1%2.mp4").arg(seconds).arg(fastStart ? "-fast" : ""));
+    QStringList arguments{
+        "-nostdin",  "-y",
+        "-loglevel", "error",
+        "-f",        "lavfi",
+        "-i",        QString("testsrc=duration=%1:size=64x48:rate=10").arg(seconds),
+        "-pix_fmt",  "yuv420p"};
+    if (fastStart)
+        arguments << "-movflags"
+                  << "+faststart";
+    const int made = QProcess::execute(ffmpeg, arguments << clip);
     if (made != 0) {
         whyNot = "ffmpeg could not make a clip";
         return std::nullopt;
@@ -314,6 +330,119 @@ TEST_F(QtMediaTest, APlayerDroppedWhileLoadingReportsNothing) {
     }
 }
 
+// Serves one clip at every path as the demo service's "clip-cut" does: the whole length
+// announced (a range's too), the bytes stopping at `cutAt` of the file, then the connection
+// closed. Ranges "bytes=N-" and "bytes=N-M" are answered 206.
+class CutClipServer {
+  public:
+    CutClipServer() {
+        if (!server_.listen(QHostAddress::LocalHost))
+            throw std::runtime_error("cannot listen on loopback");
+        QObject::connect(&server_, &QTcpServer::pendingConnectionAvailable, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { serve(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    void serveClip(QByteArray clip, qint64 cutAt) {
+        clip_ = std::move(clip);
+        cutAt_ = cutAt;
+    }
+    std::string url() const {
+        return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/clip.mp4";
+    }
+
+  private:
+    void serve(QTcpSocket* socket) {
+        const QByteArray pending = socket->peek(socket->bytesAvailable());
+        if (!pending.contains("\r\n\r\n") || socket->property("answered").toBool())
+            return;
+        socket->readAll();
+        socket->setProperty("answered", true);
+        const qint64 size = clip_.size();
+        qint64 from = 0, to = size - 1;
+        static const QRegularExpression range("\r\nRange: bytes=(\\d+)-(\\d*)");
+        const auto match = range.match(QString::fromLatin1(pending));
+        QByteArray head;
+        if (match.hasMatch()) {
+            from = match.captured(1).toLongLong();
+            if (!match.captured(2).isEmpty())
+                to = std::min(to, match.captured(2).toLongLong());
+            head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
+                   QByteArray::number(from) + "-" + QByteArray::number(to) + "/" +
+                   QByteArray::number(size) + "\r\n";
+        } else {
+            head = "HTTP/1.1 200 OK\r\n";
+        }
+        head += "Accept-Ranges: bytes\r\nContent-Type: video/mp4\r\nContent-Length: " +
+                QByteArray::number(to - from + 1) + "\r\nConnection: close\r\n\r\n";
+        const qint64 end = std::min(to + 1, cutAt_);
+        socket->write(head + (from < end ? clip_.mid(from, end - from) : QByteArray()));
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QByteArray clip_;
+    qint64 cutAt_ = 0;
+};
+
+// A clip over http whose bytes end half way, short of the length its server announced:
+// it loads, and fails where its bytes end instead of seeming to end there ("ready" at
+// 00:00 for the demo's two-second clips). The same clip served whole plays to its end and
+// stays ready.
+TEST_F(QtMediaTest, AClipWhoseBytesEndEarlyFailsWhilePlaying) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        int seconds;
+        bool cut;
+    };
+    for (const Case& c : {Case{2, true}, Case{6, true}, Case{2, false}}) {
+        SCOPED_TRACE(std::to_string(c.seconds) + (c.cut ? " s, cut" : " s, whole"));
+        std::string whyNot;
+        const auto clip = makeClip(dir, whyNot, c.seconds, true);
+        if (!clip)
+            GTEST_SKIP() << whyNot;
+        QFile file(QUrl(QString::fromStdString(*clip)).toLocalFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        OnItsOwnThread<CutClipServer> served;
+        std::string url;
+        served.with([&](CutClipServer& server) {
+            server.serveClip(bytes, c.cut ? bytes.size() / 2 : bytes.size());
+            url = server.url();
+        });
+
+        auto player = Player::create(url);
+        double furthest = 0;
+        auto timing = player->observeTiming(
+            [&](Player& playing) { furthest = std::max(furthest, playing.position()); });
+        player->play();
+        ASSERT_TRUE(settles(*player));
+        ASSERT_EQ(player->status(), PlayerStatus::ReadyToPlay) << "it loads from its first bytes";
+        if (c.cut) {
+            ASSERT_TRUE(qt_testing::runUntil(
+                [&] { return player->status() == PlayerStatus::Failed; }, c.seconds + 10));
+            EXPECT_EQ(player->rate(), 0);
+            const double stoppedAt = player->position();
+            EXPECT_LT(stoppedAt, c.seconds - 0.5) << "where its bytes ended, not at its end";
+            qt_testing::runFor(0.5);
+            EXPECT_EQ(player->status(), PlayerStatus::Failed) << "failed for good";
+            EXPECT_EQ(player->position(), stoppedAt) << "and stays there";
+            if (c.seconds == 6) {
+                EXPECT_GE(furthest, 1) << "it played what it had";
+            }
+        } else {
+            ASSERT_TRUE(qt_testing::runUntil([&] { return player->rate() == 0; }, c.seconds + 10));
+            qt_testing::runFor(0.5);
+            EXPECT_EQ(player->status(), PlayerStatus::ReadyToPlay) << "an end, not a failure";
+            EXPECT_GE(furthest, c.seconds - 0.5);
+        }
+    }
+}
+
 }  // namespace
 
 namespace host_testing {
@@ -356,6 +485,42 @@ TEST_F(MoviePlayerHost, TheFullScreenPlayersControlsWork) {
     runtime.advance(0.1);
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(runtime.media().openSessions(), 0);
+}
+
+// A clip that cannot be played: the window shows the message and Done, and neither the
+// play/pause control, the time nor the slider.
+TEST_F(MoviePlayerHost, AClipThatCannotBePlayedSaysSo) {
+    runtime.network().reply("/clip.mp4", {200, "clip"});
+    runtime.media().setPlaybackFailure("/clip.mp4", 2);
+    openWindow();
+    auto movie = std::make_shared<MoviePlayerViewController>("http://127.0.0.1/clip.mp4");
+    top->presentViewController(movie, false);
+    movie->moviePlayer().play();
+    runtime.advance(1.5);
+    auto* pane = dynamic_cast<platform::qt::VideoWidget*>(
+        widgetOf(*movie->view().findById("moviePlayerView")));
+    ASSERT_NE(pane, nullptr);
+    QWidget* playPause = widgetOf(*movie->view().findById("playPauseButton"));
+    QWidget* time = widgetOf(*movie->view().findById("timeLabel"));
+    QWidget* failure = widgetOf(*movie->view().findById("failureLabel"));
+    ASSERT_NE(playPause, nullptr);
+    ASSERT_NE(time, nullptr);
+    EXPECT_TRUE(playPause->isVisible()) << "it plays until its bytes end";
+    EXPECT_TRUE(pane->slider()->isVisible());
+    EXPECT_TRUE(failure == nullptr || !failure->isVisible());
+
+    runtime.advance(2);
+    host.syncNow();
+    failure = widgetOf(*movie->view().findById("failureLabel"));
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(movie->view().find<Label>("failureLabel")->text(), "This clip cannot be played");
+    EXPECT_FALSE(playPause->isVisible());
+    EXPECT_FALSE(time->isVisible());
+    EXPECT_FALSE(pane->slider()->isVisible());
+
+    tap(*movie->view().findById("doneButton"));
+    EXPECT_EQ(top->presentedViewController(), nullptr);
 }
 
 }  // namespace

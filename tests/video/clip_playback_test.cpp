@@ -143,8 +143,8 @@ TEST_F(ClipPlaybackTest, AClipWhosePlaybackFailsSaysItCannotBePlayed) {
         app.runtime.media().setPlaybackFailure("cut.mp4", stopsAt);
         video::PlayVideoURL(*app.visibleScreen(), service::videoFolderURL() + "cut.mp4");
         app.advance(0.2 + stopsAt + 0.5);
-        EXPECT_TRUE(dumpShows("label: " + MoviePlayerViewController::timeText(stopsAt) +
-                              " / 00:10"))
+        EXPECT_TRUE(
+            dumpShows("label: " + MoviePlayerViewController::timeText(stopsAt) + " / 00:10"))
             << platform::automation::dumpScreen();
         EXPECT_TRUE(dumpShows("button: Pause"));
         EXPECT_TRUE(dumpShows(" ready"));

@@ -125,13 +125,13 @@ TEST_F(FourVideosTest, AClipThatFailsToLoadGivesItsPaneTheNoSignalClip) {
     app.runtime.media().setOutcome("broken", PlayerStatus::Failed);
     auto& screen = open({clip("a.mp4"), clip("broken.mp4"), clip("c.mp4"), std::nullopt});
     app.advance(0.3);
-    EXPECT_EQ(shown(screen), (std::array<std::string, 4>{clip("a.mp4"), "", clip("c.mp4"),
-                                                         noSignal()}))
+    EXPECT_EQ(shown(screen),
+              (std::array<std::string, 4>{clip("a.mp4"), "", clip("c.mp4"), noSignal()}))
         << "empty while the no-signal clip loads, as an empty slot's pane";
     EXPECT_EQ(screen.players()[1]->url(), noSignal());
     app.advance(0.3);
-    EXPECT_EQ(shown(screen), (std::array<std::string, 4>{clip("a.mp4"), noSignal(),
-                                                         clip("c.mp4"), noSignal()}));
+    EXPECT_EQ(shown(screen),
+              (std::array<std::string, 4>{clip("a.mp4"), noSignal(), clip("c.mp4"), noSignal()}));
     EXPECT_EQ(screen.players()[1]->rate(), 1);
     EXPECT_NE(platform::automation::dumpScreen().find("player mPlaybackView2: " + noSignal() +
                                                       " ready\n"),
@@ -161,8 +161,8 @@ TEST_F(FourVideosTest, AClipWhosePlaybackFailsGivesItsPaneTheNoSignalClip) {
         EXPECT_EQ(screen.players()[1]->url(), noSignal());
         EXPECT_EQ(shown(screen)[1], "") << "left at once";
         app.advance(0.3);
-        EXPECT_EQ(shown(screen), (std::array<std::string, 4>{noSignal(), noSignal(), noSignal(),
-                                                             noSignal()}));
+        EXPECT_EQ(shown(screen),
+                  (std::array<std::string, 4>{noSignal(), noSignal(), noSignal(), noSignal()}));
         EXPECT_EQ(screen.players()[1]->rate(), 1);
         app.delegate().iDNavCntrlr()->popViewControllerAnimated(false);
         app.advance(0.1);
