@@ -141,6 +141,24 @@ TEST(HttpFaultsTest, Clip500AnswersClipsWithAServerError) {
         << "answers stay right";
 }
 
+// The faults break the recorded clips only: the no-signal clip, played in their place, comes
+// whole.
+TEST(HttpFaultsTest, ClipFaultsServeTheNoSignalClipWhole) {
+    for (const char* fault : {"clip-500", "clip-cut", "clip-silent"}) {
+        SCOPED_TRACE(fault);
+        TempDir dir;
+        RunningService service(dir.path(), fault);
+        Exchange exchange = rawGet(service.ports.http, "/vid_ftp/sdcards/nosignal_ph.mp4");
+        auto headEnd = exchange.bytes.find("\r\n\r\n");
+        ASSERT_NE(headEnd, std::string::npos) << exchange.bytes;
+        EXPECT_EQ(exchange.bytes.rfind("HTTP/1.1 200", 0), 0u) << exchange.bytes.substr(0, headEnd);
+        auto lengthAt = exchange.bytes.find("Content-Length: ");
+        ASSERT_LT(lengthAt, headEnd);
+        EXPECT_EQ(std::stoul(exchange.bytes.substr(lengthAt + 16)),
+                  exchange.bytes.size() - headEnd - 4);
+    }
+}
+
 TEST(HttpFaultsTest, ClipCutEndsShortOfTheAnnouncedLength) {
     TempDir dir;
     RunningService service(dir.path(), "clip-cut");

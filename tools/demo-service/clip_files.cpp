@@ -99,18 +99,21 @@ void addClipRoutes(httplib::Server& server, const fs::path& folder, Fault fault,
     auto asks = std::make_shared<Asks>();
     server.Get("/vid_ftp/(.+)", [folder, fault, &stop, asks](const httplib::Request& request,
                                                              httplib::Response& response) {
-        if (fault == Fault::ClipSilent) {
+        const std::string name = request.matches[1];
+        // The faults break the recorded clips; the no-signal clip, which the app plays in
+        // their place, is served normally.
+        const bool recorded = fs::path(name).lexically_normal() != kNoSignalClip;
+        if (fault == Fault::ClipSilent && recorded) {
             // Held until the service stops, without a byte of an answer.
             while (!stop.waitFor(3600)) {
             }
             return;
         }
-        if (fault == Fault::Clip500) {
+        if (fault == Fault::Clip500 && recorded) {
             response.status = 500;
             response.set_content("Internal Server Error", "text/plain");
             return;
         }
-        const std::string name = request.matches[1];
         auto file = fileUnder(folder, name);
         if (!file) {
             response.status = 404;
@@ -124,8 +127,8 @@ void addClipRoutes(httplib::Server& server, const fs::path& folder, Fault fault,
         }
         // ClipCut: every answer's bytes stop half way. ClipChanges: a clip's first answer is
         // cut so, and every later one is of the no-signal clip: the file changed meanwhile.
-        bool cut = fault == Fault::ClipCut;
-        if (fault == Fault::ClipChanges && fs::path(name).lexically_normal() != kNoSignalClip) {
+        bool cut = fault == Fault::ClipCut && recorded;
+        if (fault == Fault::ClipChanges && recorded) {
             if (earlier == 0)
                 cut = true;
             else if (auto changed = fileUnder(folder, kNoSignalClip))

@@ -15,7 +15,7 @@ enum class Fault {
     HttpNotUtf8,   // answer bodies hold bytes that are not UTF-8
     HttpSlow,      // answers come after a long pause
     HttpReset,     // the connection is reset instead of answered
-    // Clip downloads.
+    // Clip downloads. The no-signal clip is served normally under each of them.
     Clip500,      // clip files are answered with HTTP 500
     ClipCut,      // clip files end short of their announced length
     ClipSilent,   // clip requests are taken and never answered
