@@ -281,14 +281,17 @@ struct ClipFault {
 
 class ClipFaults : public VideoJourneys, public ::testing::WithParamInterface<ClipFault> {};
 
-// The first clip is tried again and again; none of its tries, nor any other clip's, leaves a
-// file under a clip's name.
-TEST_P(ClipFaults, NothingIsStoredAndTheClipIsTriedAgain) {
+// The first clip fails and the next is tried; none of their tries leaves a file under a
+// clip's name.
+TEST_P(ClipFaults, NothingIsStoredAndTheNextClipIsTried) {
     qt_testing::DemoServiceProcess service({"--fault", GetParam().fault});
     const auto listed = listedClips(service);
-    ASSERT_FALSE(listed.empty());
+    ASSERT_GE(listed.size(), 2u);
     ASSERT_TRUE(runUntilLogged(
-        service, "{ " + listed[0] + " } completed with error: " + GetParam().failure, 2))
+        service, "{ " + listed[1] + " } completed with error: " + GetParam().failure, 1))
+        << log;
+    EXPECT_NE(log.find("{ " + listed[0] + " } completed with error: " + GetParam().failure),
+              std::string::npos)
         << log;
     EXPECT_EQ(storedClips().join(' ').toStdString(), "") << log;
     EXPECT_EQ(count(log, kStored), 0u) << log;
@@ -303,22 +306,22 @@ INSTANTIATE_TEST_SUITE_P(BothClipFaults, ClipFaults,
                              return qt_testing::faultTestName(info.param.fault);
                          });
 
-// The first clip asked for answers 500 until its third try: the others are stored while it
-// waits behind them, and it is stored in the end.
+// The first clip asked for answers 500 for its first three tries: while it waits behind
+// them, the others are stored.
 TEST_F(VideoJourneys, AClipFailingForAWhileHoldsNoOtherBack) {
     qt_testing::DemoServiceProcess service({"--fault", "clip-500-once"});
     const auto listed = listedClips(service);
-    ASSERT_GE(listed.size(), 2u);
-    const std::string firstStored =
-        kStored +
-        QDir(documents()).filePath(QString::fromStdString(localName(listed[0]))).toStdString();
-    ASSERT_TRUE(runUntilLogged(service, firstStored, 1)) << log;
+    ASSERT_GE(listed.size(), 3u);
+    ASSERT_TRUE(runUntilLogged(service, kStored, 2)) << log;
     const auto failed = log.find("{ " + listed[0] + " } completed with error: HTTP status 500");
     ASSERT_NE(failed, std::string::npos) << log;
-    // Another clip was stored after the first failure and before the first clip.
-    const auto other = log.find(kStored, failed);
-    EXPECT_LT(other, log.find(firstStored)) << log;
-    EXPECT_EQ(count(log, "{ " + listed[0] + " } completed with error: HTTP status 500"), 3u) << log;
+    EXPECT_LT(failed, log.find(kStored)) << log;
+    EXPECT_EQ(
+        log.find(
+            kStored +
+            QDir(documents()).filePath(QString::fromStdString(localName(listed[0]))).toStdString()),
+        std::string::npos)
+        << log;
 }
 
 // A folder where the first clip's copy would go: that clip is left out with the reason in
@@ -346,8 +349,9 @@ TEST_F(VideoJourneys, DeleteAllVideosLeavesNoClipOnThePhone) {
     qt_testing::DemoServiceProcess service;
     const auto listed = listedClips(service);
     ASSERT_FALSE(listed.empty());
-    ASSERT_TRUE(runUntilLogged(service, kStored, listed.size())) << log;
-    ASSERT_EQ(storedClips().size(), static_cast<int>(listed.size()));
+    // Some clips on the phone; the next sign-in's queue downloads more while the list shows.
+    ASSERT_TRUE(runUntilLogged(service, kStored, 2)) << log;
+    ASSERT_GE(storedClips().size(), 2);
 
     const auto result = qt_testing::runWendleScript(
         dir, service,
