@@ -57,6 +57,8 @@ std::shared_ptr<View> MoviePlayerViewController::loadView() {
     failureLabel_->setTextColor(Color::white());
     failureLabel_->setTextAlignment(TextAlignment::Center);
     failureLabel_->setNumberOfLines(2);
+    // Over the picture the clip may have left, so the message reads clearly.
+    failureLabel_->setBackgroundColor(Color::black());
     failureLabel_->setHidden(true);
     root->addSubview(failureLabel_);
     return root;
@@ -84,7 +86,7 @@ void MoviePlayerViewController::viewWillLayoutSubviews() {
     const double barY = bounds.height - kBarHeight;
     playPauseButton_->setFrame({8, barY + 6, 72, 32});
     timeLabel_->setFrame({bounds.width - 128, barY + 6, 120, 32});
-    failureLabel_->setFrame({16, bounds.height / 2 - 24, bounds.width - 32, 48});
+    failureLabel_->setFrame({0, kBarHeight, bounds.width, bounds.height - 2 * kBarHeight});
 }
 
 void MoviePlayerViewController::showTiming() {
