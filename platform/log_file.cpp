@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/write_all.h"
+
 namespace platform {
 namespace {
 
@@ -24,20 +26,6 @@ int openLog(const std::filesystem::path& path, bool truncate) {
         fd = ::open(path.c_str(), flags, kOwnerOnly);
     while (fd < 0 && errno == EINTR);
     return fd;
-}
-
-// Writes all of `bytes`; false on an error.
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 }  // namespace

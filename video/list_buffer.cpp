@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform/format.h"
 #include "platform/log.h"
+#include "platform/write_all.h"
 #include "service/answer_text.h"
 
 namespace video {
@@ -21,19 +22,6 @@ void appendEscaped(std::string& out, unsigned char byte) {
     out += '%';
     out += kHex[byte >> 4];
     out += kHex[byte & 0x0F];
-}
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 }  // namespace
@@ -76,7 +64,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view tex
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    bool ok = platform::writeAll(fd, text) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok)
         ok = ::rename(temporary.c_str(), path.c_str()) == 0;
