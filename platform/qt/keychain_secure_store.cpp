@@ -1,5 +1,6 @@
 #include "platform/qt/keychain_secure_store.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <memory>
 #include <utility>
@@ -23,6 +24,11 @@ QString KeychainSecureStore::entryService(const std::string& serviceName,
 
 namespace {
 
+// Runs `task` on the main thread at a later turn of its event loop.
+void onMainThread(std::function<void()> task) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+}
+
 void fallBackToMemory(bool& inMemory, const std::string& reason) {
     if (inMemory)
         return;
@@ -33,24 +39,12 @@ void fallBackToMemory(bool& inMemory, const std::string& reason) {
 
 }  // namespace
 
-KeychainSecureStore::KeychainSecureStore(RunLoop& runLoop, const std::string& serviceName,
+KeychainSecureStore::KeychainSecureStore(const std::string& serviceName,
                                          const std::filesystem::path& dataDirectory)
-    : service_(entryService(serviceName, dataDirectory)),
-      runLoop_(runLoop),
-      outbox_(std::make_shared<Outbox>()) {
-    outbox_->runLoop = &runLoop;
-}
+    : service_(entryService(serviceName, dataDirectory)) {}
 
 KeychainSecureStore::~KeychainSecureStore() {
     KeychainThread::shared().finish(KeychainThread::kFinishBound);
-    std::lock_guard lock(outbox_->mutex);
-    outbox_->runLoop = nullptr;
-}
-
-void KeychainSecureStore::Outbox::post(std::function<void()> task) {
-    std::lock_guard lock(mutex);
-    if (runLoop != nullptr)
-        runLoop->post(std::move(task));
 }
 
 std::optional<std::string> KeychainSecureStore::State::valueOf(const std::string& key) const {
@@ -62,7 +56,7 @@ void KeychainSecureStore::readAsync(const std::string& key, ReadDone done) {
     PLATFORM_ASSERT_MAIN_THREAD();
     std::weak_ptr<State> state = state_;
     if (state_->inMemory || state_->copy.contains(key)) {
-        runLoop_.post([state, key, done = std::move(done)] {
+        onMainThread([state, key, done = std::move(done)] {
             if (auto alive = state.lock())
                 done(alive->valueOf(key));
         });
@@ -75,8 +69,8 @@ void KeychainSecureStore::readAsync(const std::string& key, ReadDone done) {
     // No bound: a keychain behind its unlock prompt waits for the user, and one that does
     // not answer at all ends the request with a D-Bus time-out.
     KeychainThread::shared().submit(service_, {KeychainRequest::Kind::Read, key},
-                                    [outbox = outbox_, state, key](const KeychainAnswer& answer) {
-                                        outbox->post([state, key, answer] {
+                                    [state, key](const KeychainAnswer& answer) {
+                                        onMainThread([state, key, answer] {
                                             if (auto alive = state.lock())
                                                 alive->readAnswered(key, answer);
                                         });
@@ -102,6 +96,13 @@ void KeychainSecureStore::State::readAnswered(const std::string& key,
         done(valueOf(key));
 }
 
+int KeychainSecureStore::pendingReads() const {
+    int count = 0;
+    for (const auto& [key, callbacks] : state_->waiting)
+        count += static_cast<int>(callbacks.size());
+    return count;
+}
+
 void KeychainSecureStore::write(const std::string& key, const std::string& value) {
     PLATFORM_ASSERT_MAIN_THREAD();
     state_->copy[key] = value;
@@ -119,10 +120,10 @@ void KeychainSecureStore::writeThrough(KeychainRequest request) {
         return;
     std::weak_ptr<State> state = state_;
     KeychainThread::shared().submit(
-        service_, std::move(request), [outbox = outbox_, state](const KeychainAnswer& answer) {
+        service_, std::move(request), [state](const KeychainAnswer& answer) {
             if (!answer.failed)
                 return;
-            outbox->post([state, answer] {
+            onMainThread([state, answer] {
                 auto alive = state.lock();
                 if (!alive)
                     return;

@@ -16,26 +16,21 @@
 
 #include <QString>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/qt/keychain_thread.h"
-#include "platform/run_loop.h"
 #include "platform/stores.h"
 
 namespace platform::qt {
 
 class KeychainSecureStore : public SecureStore {
   public:
-    // `serviceName` is the brand's; made on the main thread. The keychain's answers reach the
-    // main thread through `runLoop`, which outlives the store.
-    KeychainSecureStore(RunLoop& runLoop, const std::string& serviceName,
-                        const std::filesystem::path& dataDirectory);
+    // `serviceName` is the brand's; made on the main thread.
+    KeychainSecureStore(const std::string& serviceName, const std::filesystem::path& dataDirectory);
     // Finishes the requests still on their way (see KeychainThread::kFinishBound); their
     // answers reach nobody.
     ~KeychainSecureStore() override;
@@ -46,6 +41,8 @@ class KeychainSecureStore : public SecureStore {
 
     // True once the keychain was found missing and the secrets live in memory.
     bool usesMemory() const { return state_->inMemory; }
+    // Reads asked of the keychain and not answered yet.
+    int pendingReads() const;
 
     // The keychain's service name for the entries of `dataDirectory`.
     static QString entryService(const std::string& serviceName,
@@ -65,20 +62,10 @@ class KeychainSecureStore : public SecureStore {
         void readAnswered(const std::string& key, const KeychainAnswer& answer);
     };
 
-    // Hands tasks from the keychain thread to the main thread's run loop while the store
-    // lives; the answers still on their way when it goes reach nobody.
-    struct Outbox {
-        std::mutex mutex;
-        RunLoop* runLoop = nullptr;  // null once the store is gone
-        void post(std::function<void()> task);
-    };
-
     void writeThrough(KeychainRequest request);
 
     const QString service_;
-    RunLoop& runLoop_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
-    std::shared_ptr<Outbox> outbox_;
 };
 
 }  // namespace platform::qt

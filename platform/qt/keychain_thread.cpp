@@ -1,13 +1,9 @@
 #include "platform/qt/keychain_thread.h"
 
 #include <qt6keychain/keychain.h>
-
-#include <sys/stat.h>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QStringList>
-#include <cerrno>
-#include <system_error>
 
 namespace platform::qt {
 namespace {
@@ -36,46 +32,21 @@ QKeychain::Job* makeJob(const KeychainRequest& request, const QString& service, 
     return job;
 }
 
-// The session bus as libsecret finds it, without starting one: the address in
-// DBUS_SESSION_BUS_ADDRESS, else the user's bus socket in XDG_RUNTIME_DIR. (Asking libdbus
-// for "the session bus" would fork dbus-launch to start one where there is none.)
-QString sessionBusAddress() {
-    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!address.isEmpty())
-        return QString::fromLocal8Bit(address);
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty())
-        return {};
-    const QByteArray socket = runtime + "/bus";
-    struct stat status {};
-    if (::stat(socket.constData(), &status) != 0 || !S_ISSOCK(status.st_mode))
-        return {};
-    return "unix:path=" + QString::fromLocal8Bit(socket);
-}
-
 // On the keychain thread, after a failure: nothing could have answered. The session bus
 // answers these itself (the keychain service may be the one that is slow). The names are
 // those of the services QtKeychain talks to: the Secret Service, or KDE's wallet.
 bool noKeychainService() {
-    const QString address = sessionBusAddress();
-    if (address.isEmpty())
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnectionInterface* daemon = bus.isConnected() ? bus.interface() : nullptr;
+    if (daemon == nullptr)
         return true;
-    const QString connection = "keychain-check";
-    bool missing = true;
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(address, connection);
-        QDBusConnectionInterface* daemon = bus.isConnected() ? bus.interface() : nullptr;
-        if (daemon != nullptr) {
-            const QStringList activatable = daemon->activatableServiceNames().value();
-            for (const QString name : {"org.freedesktop.secrets", "org.kde.kwalletd6",
-                                       "org.kde.kwalletd5", "org.kde.kwalletd"}) {
-                if (daemon->isServiceRegistered(name).value() || activatable.contains(name))
-                    missing = false;
-            }
-        }
+    const QStringList activatable = daemon->activatableServiceNames().value();
+    for (const QString name : {"org.freedesktop.secrets", "org.kde.kwalletd6", "org.kde.kwalletd5",
+                               "org.kde.kwalletd"}) {
+        if (daemon->isServiceRegistered(name).value() || activatable.contains(name))
+            return false;
     }
-    QDBusConnection::disconnectFromBus(connection);
-    return missing;
+    return true;
 }
 
 KeychainAnswer answerOf(const KeychainRequest& request, const QKeychain::Job& job) {
@@ -112,38 +83,21 @@ KeychainThread& KeychainThread::shared() {
 }
 
 KeychainThread::KeychainThread() : runner_(new QObject) {
-    if (wakeFd_.fd < 0)
-        throw std::system_error(errno, std::generic_category(), "eventfd for the keychain");
     runner_->moveToThread(&thread_);
     thread_.setObjectName("keychain");
-    // A wake-up written before the notifier is there finds the eventfd readable.
-    QObject::connect(
-        &thread_, &QThread::started, runner_,
-        [this] {
-            wakeNotifier_ = new QSocketNotifier(wakeFd_.fd, QSocketNotifier::Read, runner_);
-            QObject::connect(wakeNotifier_, &QSocketNotifier::activated, runner_, [this] {
-                eventfd_t ignored;
-                eventfd_read(wakeFd_.fd, &ignored);
-                startNext();
-            });
-        },
-        Qt::DirectConnection);
     thread_.start();
-}
-
-void KeychainThread::wake() {
-    eventfd_write(wakeFd_.fd, 1);
 }
 
 void KeychainThread::submit(const QString& service, KeychainRequest request, Callback done) {
     {
         std::lock_guard lock(mutex_);
-        pending_.push_back({service.toStdString(), std::move(request), std::move(done)});
+        pending_.push_back({service, std::move(request), std::move(done)});
         if (busy_)
             return;
         busy_ = true;
     }
-    wake();
+    QMetaObject::invokeMethod(
+        runner_, [this] { startNext(); }, Qt::QueuedConnection);
 }
 
 bool KeychainThread::finish(std::chrono::milliseconds bound) {
@@ -152,14 +106,14 @@ bool KeychainThread::finish(std::chrono::milliseconds bound) {
 }
 
 void KeychainThread::startNext() {
-    std::string service;
+    QString service;
     KeychainRequest request{};
     {
         std::lock_guard lock(mutex_);
         service = pending_.front().service;
         request = pending_.front().request;
     }
-    QKeychain::Job* job = makeJob(request, QString::fromStdString(service), runner_);
+    QKeychain::Job* job = makeJob(request, service, runner_);
     QObject::connect(job, &QKeychain::Job::finished, runner_,
                      [this, request, job] { ended(answerOf(request, *job)); });
     job->start();
@@ -182,9 +136,9 @@ void KeychainThread::ended(const KeychainAnswer& answer) {
         idle_.notify_all();
         return;
     }
-    // Woken, not called: a job that ends inside start() must not deepen the stack. One
-    // wake-up is on its way at most: the next comes from here, once this job ended.
-    wake();
+    // Queued, not called: a job that ends inside start() must not deepen the stack.
+    QMetaObject::invokeMethod(
+        runner_, [this] { startNext(); }, Qt::QueuedConnection);
 }
 
 }  // namespace platform::qt

@@ -7,13 +7,8 @@
 // One for the process, never stopped: QtKeychain queues its jobs in an object bound to the
 // thread of the first job, and a job on any other thread would wait on it forever once that
 // thread ended.
-//
-// Requests wait in a queue under a mutex, and an eventfd wakes the thread's event loop for
-// them: a hand-over that ThreadSanitizer can follow, which it cannot through Qt's own
-// (uninstrumented) event queue.
 
 #include <QObject>
-#include <QSocketNotifier>
 #include <QString>
 #include <QThread>
 #include <chrono>
@@ -23,8 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-
-#include "platform/qt/wake_fd.h"
 
 namespace platform::qt {
 
@@ -68,9 +61,7 @@ class KeychainThread {
 
   private:
     struct Pending {
-        // Not a QString: its data would be shared between the threads, its count kept by
-        // Qt's atomics, which ThreadSanitizer cannot see.
-        std::string service;
+        QString service;
         KeychainRequest request;
         Callback done;
     };
@@ -78,16 +69,12 @@ class KeychainThread {
     KeychainThread();
     ~KeychainThread() = default;
 
-    // From any thread: the keychain thread starts the oldest pending request.
-    void wake();
-    // On the keychain thread.
+    // On the keychain thread: starts the job for the oldest pending request.
     void startNext();
     void ended(const KeychainAnswer& answer);
 
-    WakeFd wakeFd_;
     QThread thread_;
-    QObject* runner_;                          // lives on thread_; the jobs' parent
-    QSocketNotifier* wakeNotifier_ = nullptr;  // made on thread_, a child of runner_
+    QObject* runner_;  // lives on thread_
 
     std::mutex mutex_;
     std::condition_variable idle_;

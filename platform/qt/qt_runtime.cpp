@@ -27,7 +27,7 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
     : log_(options.logFile),
       downloads_(options.downloadQuietMs),
       settings_(settingsFile(options.dataDirectory)),
-      secureStore_(runLoop_, options.keychainService, options.dataDirectory),
+      secureStore_(options.keychainService, options.dataDirectory),
       reachability_(options.serviceURL),
       push_(options.pushGatewayURL, options.appName) {
     environment_.runLoop = &runLoop_;
