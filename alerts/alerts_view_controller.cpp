@@ -1,7 +1,6 @@
 #include "alerts/alerts_view_controller.h"
 
 #include "alerts/alert_details_view_controller.h"
-#include "app/app_delegate.h"
 #include "platform/format.h"
 #include "platform/ui/navigation_controller.h"
 #include "service/endpoints.h"
@@ -10,6 +9,7 @@
 #include "service/service_settings.h"
 #include "service/status_words.h"
 #include "service/url_masking.h"
+#include "session/session_record.h"
 
 using namespace platform::ui;
 
@@ -57,14 +57,14 @@ void AlertsViewController::viewDidDisappear(bool) {
     autoUpdateTimer.screenLeft();
     refreshBtn->setEnabled(true);
     // The next visit says "Updated" again after its first answer.
-    AppDelegate::shared()->isAlertsFirstUpdate = false;
+    SessionRecord::current()->isAlertsFirstUpdate = false;
 }
 
 void AlertsViewController::callWSForAlerts() {
-    auto* app = AppDelegate::shared();
+    auto* record = SessionRecord::current();
     activityIndicator->startAnimating();
-    const std::string path = service::endpoints::listAlerts(app->credentials());
-    if (app->brand().logsAlertsRequest)
+    const std::string path = service::endpoints::listAlerts(record->credentials());
+    if (record->brand().logsAlertsRequest)
         service::logRequestURL("list Alerts: %@", service::requestURL(path));
     urlConnection.send(path);
 }
@@ -105,9 +105,9 @@ void AlertsViewController::parseDataWithDict(const XMLResult& result) {
     tableData = std::move(alerts);
     alertsTBVw->reloadData();
 
-    auto* app = AppDelegate::shared();
-    if (!app->isAlertsFirstUpdate) {
-        app->isAlertsFirstUpdate = true;
+    auto* record = SessionRecord::current();
+    if (!record->isAlertsFirstUpdate) {
+        record->isAlertsFirstUpdate = true;
         service::showCompletionNotice(view(), "Updated");
     }
     activityIndicator->stopAnimating();
@@ -115,7 +115,8 @@ void AlertsViewController::parseDataWithDict(const XMLResult& result) {
 }
 
 void AlertsViewController::startAutoUpdateTimer() {
-    autoUpdateTimer.startIfOn(AppDelegate::shared()->isAutoUpdate, [this] { updateAlertList(); });
+    autoUpdateTimer.startIfOn(SessionRecord::current()->isAutoUpdate,
+                              [this] { updateAlertList(); });
     refreshBtn->setEnabled(true);
 }
 

@@ -4,22 +4,13 @@
 #include <utility>
 
 #include "app/view_controller.h"
+#include "platform/download_session.h"
 #include "platform/environment.h"
 #include "platform/log.h"
-#include "service/answer_text.h"
 #include "service/messages.h"
 #include "video/clip_storage.h"
 
 namespace {
-
-constexpr const char* kIsAutoUpdate = "isAutoUpdate";
-constexpr const char* kIsPushNotif = "isPushNotif";
-constexpr const char* kIsAutoLogin = "isAutoLogin";
-constexpr const char* kIsAlertsFirstUpdate = "isAlertsFirstUpdate";
-constexpr const char* kLoggedUserName = "loggedUserName";
-constexpr const char* kLoggedPassword = "loggedPassword";
-constexpr const char* kBBBK = "BBBK";
-constexpr const char* kAutoLogin = "autoLogin";
 
 constexpr int kAlertBadgeSound = platform::kNotificationTypeAlert |
                                  platform::kNotificationTypeBadge |
@@ -41,18 +32,9 @@ std::string pushTokenDigits(const std::string& tokenText) {
     return digits;
 }
 
-void writeText(platform::SettingsStore& store, const char* key,
-               const std::optional<std::string>& value) {
-    if (value) {
-        store.setString(key, *value);
-    } else {
-        store.removeObject(key);
-    }
-}
-
 }  // namespace
 
-AppDelegate::AppDelegate(Brand brand) : brand_(std::move(brand)) {
+AppDelegate::AppDelegate(Brand brand) : session_(std::move(brand)) {
     sharedDelegate = this;
 }
 
@@ -65,82 +47,12 @@ AppDelegate* AppDelegate::shared() {
     return sharedDelegate;
 }
 
-void AppDelegate::loadSettings(std::function<void()> done) {
-    auto& store = *platform::env().settings;
-    isAutoUpdate = isPushNotif = isAlertsFirstUpdate = isAutoLogin = false;
-    isAutoUpdate = store.boolForKey(kIsAutoUpdate);
-    isPushNotif = store.boolForKey(kIsPushNotif);
-    isAutoLogin = store.boolForKey(kIsAutoLogin);
-    isAlertsFirstUpdate = store.boolForKey(kIsAlertsFirstUpdate);
-    loggedUserName = store.stringForKey(kLoggedUserName);
-    BBBK = store.stringForKey(kBBBK);
-    autoLogin = store.boolForKey(kAutoLogin);
-    // Never waited for here: the main thread goes on (the launch picture stays drawn and
-    // answers) until the answer comes.
-    platform::env().secureStore->readAsync(
-        kLoggedPassword, [this, alive = std::weak_ptr<bool>(alive_),
-                          done = std::move(done)](std::optional<std::string> password) {
-            if (alive.expired())
-                return;
-            loggedPassword = std::move(password);
-            if (done)
-                done();
-        });
-}
-
-void AppDelegate::saveSettings() {
-    auto& store = *platform::env().settings;
-    store.setBool(kAutoLogin, autoLogin);
-    store.setBool(kIsAutoUpdate, isAutoUpdate);
-    store.setBool(kIsPushNotif, isPushNotif);
-    store.setBool(kIsAutoLogin, isAutoLogin);
-    store.setBool(kIsAlertsFirstUpdate, isAlertsFirstUpdate);
-    writeText(store, kLoggedUserName, loggedUserName);
-    auto& secure = *platform::env().secureStore;
-    if (loggedPassword) {
-        secure.write(kLoggedPassword, *loggedPassword);
-    } else {
-        secure.remove(kLoggedPassword);
-    }
-    writeText(store, kBBBK, BBBK);
-    store.synchronize();
-}
-
-void AppDelegate::setBBBKID(const std::string& serialNumber) {
-    BBBK = serialNumber;
-    saveSettings();
-}
-
-std::string AppDelegate::getDefautDeviceID() const {
-    if (!BBBK || service::characterCount(*BBBK) < 6)
-        return "N/A";
-    return *BBBK;
-}
-
-bool AppDelegate::isInternetAvailable() const {
-    return service::isInternetAvailable();
-}
-
-service::Credentials AppDelegate::credentials() const {
-    return {loggedUserName.value_or(""), loggedPassword.value_or(""), dToken};
-}
-
-void AppDelegate::setBackgroundSessionCompletionHandler(std::function<void()> handler) {
-    std::lock_guard lock(completionMutex_);
-    backgroundSessionCompletionHandler_ = std::move(handler);
-}
-
-std::function<void()> AppDelegate::takeBackgroundSessionCompletionHandler() {
-    std::lock_guard lock(completionMutex_);
-    return std::exchange(backgroundSessionCompletionHandler_, nullptr);
-}
-
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const platform::ui::LaunchOptions&) {
     // The launch picture stays up for 2 seconds, and for as long as the secure store takes
     // to give the password, which it reads meanwhile; the event loop keeps running, and
     // nothing else happens before both are over. A push payload in the options is not shown.
     video::removeIncomingLeftovers(platform::env().documentsDirectory);
-    loadSettings([this] {
+    session_.loadSettings([this] {
         settingsLoaded_ = true;
         finishLaunchingWhenReady();
     });
@@ -159,14 +71,14 @@ void AppDelegate::finishLaunchingWhenReady() {
 }
 
 void AppDelegate::finishLaunching() {
-    pullforRefresh = false;
+    session_.pullforRefresh = false;
     const auto& device = platform::env().device;
     window_ = std::make_unique<platform::ui::Window>(
         platform::ui::Rect{0, 0, device.screenWidth, device.screenHeight});
     const bool phone = device.userInterfaceIdiom == platform::UserInterfaceIdiom::Phone;
     viewController_ =
         std::make_shared<ViewController>(phone ? "ViewController_iPhone" : "ViewController_iPad");
-    dToken = "";
+    session_.dToken = "";
     // The settings were loaded before (the launch waited for them), so the login screen's
     // view, loading now, finds the stored credentials and may sign in automatically.
     iDNavCntrlr_ = std::make_shared<platform::ui::NavigationController>(viewController_);
@@ -177,7 +89,7 @@ void AppDelegate::finishLaunching() {
 
 void AppDelegate::registerForPushNotifications() {
     auto& push = *platform::env().push;
-    if (brand_.pushRegistration == PushRegistrationStyle::LegacyOnly) {
+    if (session_.brand().pushRegistration == PushRegistrationStyle::LegacyOnly) {
         push.registerForRemoteNotificationTypes(kAlertBadgeSound);
         return;
     }
@@ -195,7 +107,7 @@ void AppDelegate::registerForPushNotifications() {
 
 std::optional<int> AppDelegate::applicationSupportedInterfaceOrientationsForWindow(
     platform::ui::Window& window) {
-    if (!brand_.answersOrientationQuery)
+    if (!session_.brand().answersOrientationQuery)
         return std::nullopt;
     const auto* root = window.rootViewController();
     const auto* presented = root ? root->presentedViewController() : nullptr;
@@ -211,19 +123,19 @@ std::optional<int> AppDelegate::applicationSupportedInterfaceOrientationsForWind
 void AppDelegate::applicationHandleEventsForBackgroundURLSession(const std::string&,
                                                                  std::function<void()> completion) {
     platform::logf("%s ", "AppDelegate::applicationHandleEventsForBackgroundURLSession");
-    setBackgroundSessionCompletionHandler(std::move(completion));
+    platform::env().downloadSession->setBackgroundSessionCompletionHandler(std::move(completion));
 }
 
 void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(
     const std::string& deviceToken) {
-    dToken = pushTokenDigits(deviceToken);
-    platform::logf("Push tOken---%@", dToken);
+    session_.dToken = pushTokenDigits(deviceToken);
+    platform::logf("Push tOken---%@", session_.dToken);
 }
 
 void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(
     const std::string& errorDescription) {
     platform::logf("failed to get token, error: %@", errorDescription);
-    dToken = "";
+    session_.dToken = "";
 }
 
 void AppDelegate::applicationDidReceiveRemoteNotification(const platform::PushValue& userInfo) {

@@ -1,10 +1,10 @@
 #include "app/main_menu_view_controller.h"
 
 #include "alerts/alerts_view_controller.h"
-#include "app/app_delegate.h"
 #include "devices/devices_list_view_controller.h"
 #include "platform/log.h"
 #include "platform/ui/navigation_controller.h"
+#include "session/session_record.h"
 #include "settings/settings_view_controller.h"
 #include "video/videos_list_view_controller.h"
 
@@ -93,9 +93,9 @@ bool MainMenuViewController::isVisible() const {
 }
 
 void MainMenuViewController::logout() {
-    auto* app = AppDelegate::shared();
-    app->loggedPassword = "";
-    app->saveSettings();
+    auto* record = SessionRecord::current();
+    record->loggedPassword = "";
+    record->saveSettings();
     navigationController()->popViewControllerAnimated(true);
 }
 
@@ -104,7 +104,7 @@ void MainMenuViewController::requestDidFinish(service::RequestSlot&, const std::
     const std::string& tag = connection.tag();
     if (tag == service::kTagGetVideos) {
         videoListFetch.parseVideosResponse(text, &connection);
-        if (AppDelegate::shared()->isAutoUpdate)
+        if (SessionRecord::current()->isAutoUpdate)
             videoListFetch.callWSAfterAWhile();
     } else if (tag == service::kTagUserVideo)
         videoListFetch.parseUserVideoResponse(text);
@@ -120,7 +120,7 @@ void MainMenuViewController::requestDidFail(service::RequestSlot&, const platfor
     // A failed request answers for itself only: the background fetch re-arms its own chain
     // and leaves the overlay of a request still on its way alone.
     if (connection.tag() == service::kTagGetVideos) {
-        if (AppDelegate::shared()->isAutoUpdate)
+        if (SessionRecord::current()->isAutoUpdate)
             videoListFetch.callWSAfterAWhile();
         return;
     }

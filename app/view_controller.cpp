@@ -1,6 +1,5 @@
 #include "app/view_controller.h"
 
-#include "app/app_delegate.h"
 #include "app/main_menu_view_controller.h"
 #include "app/new_account_view_controller.h"
 #include "platform/environment.h"
@@ -10,12 +9,13 @@
 #include "service/messages.h"
 #include "service/status_words.h"
 #include "service/url_masking.h"
+#include "session/session_record.h"
 
 using platform::ui::Rect;
 
 ViewController::ViewController(std::string nibName)
     : platform::ui::ViewController(std::move(nibName)) {
-    setTitle(AppDelegate::shared()->brand().loginTitle);
+    setTitle(SessionRecord::current()->brand().loginTitle);
 }
 
 void ViewController::viewDidLoad() {
@@ -37,10 +37,10 @@ void ViewController::viewDidLoad() {
         placeForPhone();
 
     fillStoredCredentials();
-    auto* app = AppDelegate::shared();
-    if (app->isAutoLogin) {
+    auto* record = SessionRecord::current();
+    if (record->isAutoLogin) {
         platform::log("Trying to auto login");
-        if (!app->loggedUserName.value_or("").empty())
+        if (!record->loggedUserName.value_or("").empty())
             scope().performAfter(0.1, [this] { autoLoginWork(); });
     }
 }
@@ -57,9 +57,9 @@ void ViewController::viewWillAppear(bool) {
 }
 
 void ViewController::fillStoredCredentials() {
-    const auto* app = AppDelegate::shared();
-    userNameTxtFld->setText(app->loggedUserName.value_or(""));
-    passwordTxtFld->setText(app->loggedPassword.value_or(""));
+    const auto* record = SessionRecord::current();
+    userNameTxtFld->setText(record->loggedUserName.value_or(""));
+    passwordTxtFld->setText(record->loggedPassword.value_or(""));
 }
 
 bool ViewController::textFieldShouldReturn(platform::ui::TextField& field) {
@@ -100,7 +100,7 @@ void ViewController::loginWork() {
 
 void ViewController::login(const std::string& userName, const std::string& password) {
     const std::string pathAndQuery =
-        service::endpoints::verifyUsername(userName, password, AppDelegate::shared()->dToken,
+        service::endpoints::verifyUsername(userName, password, SessionRecord::current()->dToken,
                                            platform::env().device.identifierForVendor);
     const std::string url = urlConnection.send(pathAndQuery);
     service::logRequestURL("loginUrl=%@", url);
@@ -122,11 +122,11 @@ void ViewController::requestDidFail(service::RequestSlot&, const platform::URLEr
 void ViewController::parseLoginResponse(const std::string& text) {
     switch (service::successOrError(text)) {
         case service::Status::Success: {
-            auto* app = AppDelegate::shared();
+            auto* record = SessionRecord::current();
             // Not the fields: they may have been edited while the answer travelled.
-            app->loggedUserName = sentUserName_;
-            app->loggedPassword = sentPassword_;
-            app->saveSettings();
+            record->loggedUserName = sentUserName_;
+            record->loggedPassword = sentPassword_;
+            record->saveSettings();
             navigationController()->pushViewController(
                 std::make_shared<MainMenuViewController>("MainMenuViewController"), true);
             break;

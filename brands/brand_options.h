@@ -37,7 +37,7 @@
 #include <string>
 #include <variant>
 
-#include "app/brand.h"
+#include "session/brand.h"
 
 enum class ProgramRuntime { Qt, Headless };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/brand.h"
+#include "session/brand.h"
 
 Brand tessaroBrand();
 Brand wendleBrand();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/brand.h"
+#include "session/brand.h"
 
 // Runs the app of `brand` in a Qt window (see brands/brand_options.h for the command line).
 int runQtBrand(Brand brand, int argc, char** argv);

@@ -1,5 +1,5 @@
 #pragma once
 
-#include "app/brand.h"
+#include "session/brand.h"
 
 void applySharedBuildSettings(Brand& brand);

@@ -1,12 +1,12 @@
 #include "devices/devices_list_view_controller.h"
 
-#include "app/app_delegate.h"
 #include "devices/i_map_view_controller.h"
 #include "platform/log.h"
 #include "platform/ui/navigation_controller.h"
 #include "service/endpoints.h"
 #include "service/messages.h"
 #include "service/status_words.h"
+#include "session/session_record.h"
 
 using namespace platform::ui;
 
@@ -27,7 +27,7 @@ void DevicesListViewController::viewDidLoad() {
                                              BarButtonItem::fixedSpace()});
     activityIndicator->startAnimating();
 
-    urlConnection.send(service::endpoints::listDevices(AppDelegate::shared()->credentials()));
+    urlConnection.send(service::endpoints::listDevices(SessionRecord::current()->credentials()));
 }
 
 void DevicesListViewController::requestDidFinish(service::RequestSlot&, const std::string& text,

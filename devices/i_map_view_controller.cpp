@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_delegate.h"
 #include "devices/device_pin.h"
 #include "devices/route_lookup.h"
 #include "platform/environment.h"
@@ -15,6 +14,7 @@
 #include "service/status_words.h"
 #include "service/url_masking.h"
 #include "service/xml_parser.h"
+#include "session/session_record.h"
 
 using namespace platform::ui;
 
@@ -37,9 +37,9 @@ class DeviceLocationRequest final : public service::RequestSlotClient,
 
     // Abandons a request still in flight.
     void send() {
-        auto* app = AppDelegate::shared();
+        auto* record = SessionRecord::current();
         const std::string path =
-            service::endpoints::locateDevice(app->credentials(), device_->deviceId.value_or(""));
+            service::endpoints::locateDevice(record->credentials(), device_->deviceId.value_or(""));
         service::logRequestURL("Device Location WS: %@", service::requestURL(path));
         slot_.send(path);
         self_ = shared_from_this();
@@ -161,7 +161,7 @@ void iMapViewController::refreshDevicesMap() {
 }
 
 void iMapViewController::startAutoUpdateTimer() {
-    autoUpdateTimer.startIfOn(AppDelegate::shared()->isAutoUpdate, [this] { updateMap(); });
+    autoUpdateTimer.startIfOn(SessionRecord::current()->isAutoUpdate, [this] { updateMap(); });
     refreshBBtn->setEnabled(true);
 }
 
@@ -174,7 +174,7 @@ void iMapViewController::updateMap() {
 void iMapViewController::drawDeviceroutemMap() {
     if (polyLineannotation || routeWorker_)
         return;
-    const Brand& brand = AppDelegate::shared()->brand();
+    const Brand& brand = SessionRecord::current()->brand();
     const Coordinate2D start = selectedDevice->position();
     const Coordinate2D end{brand.routeDestinationLatitude, brand.routeDestinationLongitude};
     // The fetch blocks, so it runs as a worker; the screen's scope cancels it at the pop,

@@ -129,6 +129,16 @@ std::size_t DownloadSession::runningCount() const {
     return shared_->running;
 }
 
+void DownloadSession::setBackgroundSessionCompletionHandler(std::function<void()> handler) {
+    std::lock_guard lock(completionMutex_);
+    backgroundSessionCompletionHandler_ = std::move(handler);
+}
+
+std::function<void()> DownloadSession::takeBackgroundSessionCompletionHandler() {
+    std::lock_guard lock(completionMutex_);
+    return std::exchange(backgroundSessionCompletionHandler_, nullptr);
+}
+
 void DownloadSession::runTransfer(WorkerContext& job, DownloadTask task, Shared& shared,
                                   DownloadTransport& transport,
                                   const std::filesystem::path& directory) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -96,6 +97,11 @@ class DownloadSession {
     // Main thread: tasks started and not yet completed.
     std::size_t runningCount() const;
 
+    // The system's completion call for background transfers: kept until the session's
+    // events are all delivered, then taken once (any thread).
+    void setBackgroundSessionCompletionHandler(std::function<void()> handler);
+    std::function<void()> takeBackgroundSessionCompletionHandler();
+
   private:
     struct Shared;
     static void runTransfer(WorkerContext& job, DownloadTask task, Shared& shared,
@@ -107,6 +113,8 @@ class DownloadSession {
     std::shared_ptr<Shared> shared_;
     std::map<DownloadTaskId, std::shared_ptr<WorkerJob>> jobs_;  // main thread
     DownloadTaskId nextId_ = 1;
+    std::mutex completionMutex_;
+    std::function<void()> backgroundSessionCompletionHandler_;
 };
 
 }  // namespace platform

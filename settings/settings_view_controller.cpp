@@ -1,6 +1,5 @@
 #include "settings/settings_view_controller.h"
 
-#include "app/app_delegate.h"
 #include "platform/environment.h"
 #include "platform/format.h"
 #include "platform/log.h"
@@ -10,6 +9,7 @@
 #include "service/service_settings.h"
 #include "service/status_words.h"
 #include "service/url_masking.h"
+#include "session/session_record.h"
 
 using namespace platform::ui;
 
@@ -25,18 +25,18 @@ constexpr int kSwitchTag = 7101;
 struct SwitchRow {
     const char* text;
     const char* identifier;
-    bool AppDelegate::*setting;
+    bool SessionRecord::*setting;
     void (SettingsViewController::*toggled)(Switch&);
 };
 
 // Rows 0, 1 and 3; row 2 is the default device.
 const SwitchRow* switchRow(int row) {
     static const SwitchRow rows[] = {
-        {"Auto Update", "autoUpdateSwitch", &AppDelegate::isAutoUpdate,
+        {"Auto Update", "autoUpdateSwitch", &SessionRecord::isAutoUpdate,
          &SettingsViewController::autoUpdateToggled},
-        {"Push Notifications", "pushNotificationsSwitch", &AppDelegate::isPushNotif,
+        {"Push Notifications", "pushNotificationsSwitch", &SessionRecord::isPushNotif,
          &SettingsViewController::pNotificationsToggled},
-        {"Auto login", "autoLoginSwitch", &AppDelegate::isAutoLogin,
+        {"Auto login", "autoLoginSwitch", &SessionRecord::isAutoLogin,
          &SettingsViewController::pAutoLoginToggled},
     };
     switch (row) {
@@ -51,10 +51,10 @@ const SwitchRow* switchRow(int row) {
     }
 }
 
-void store(bool AppDelegate::*setting, const Switch& sender) {
-    auto* app = AppDelegate::shared();
-    app->*setting = sender.isOn();
-    app->saveSettings();
+void store(bool SessionRecord::*setting, const Switch& sender) {
+    auto* record = SessionRecord::current();
+    record->*setting = sender.isOn();
+    record->saveSettings();
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ std::shared_ptr<TableViewCell> SettingsViewController::tableViewCellForRowAtInde
     const SwitchRow* row = switchRow(indexPath.row);
     if (row == nullptr) {
         cell->textLabel().setText(
-            platform::format("Default Device: %@", AppDelegate::shared()->getDefautDeviceID()));
+            platform::format("Default Device: %@", SessionRecord::current()->getDefautDeviceID()));
         cell->setSelectionStyle(SelectionStyle::Default);
         return cell;
     }
@@ -109,7 +109,7 @@ std::shared_ptr<TableViewCell> SettingsViewController::tableViewCellForRowAtInde
     toggle->setTag(kSwitchTag);
     toggle->setIdentifier(row->identifier);
     toggle->setAutoresizingMask(kFlexibleLeftMargin);
-    toggle->setOn(AppDelegate::shared()->*(row->setting));
+    toggle->setOn(SessionRecord::current()->*(row->setting));
     toggle->setAction(
         [this, toggled = row->toggled, raw = toggle.get()] { (this->*toggled)(*raw); });
     cell->addSubview(toggle);
@@ -129,22 +129,22 @@ void SettingsViewController::tableViewDidSelectRowAtIndexPath(TableView& tableVi
 }
 
 void SettingsViewController::autoUpdateToggled(Switch& sender) {
-    store(&AppDelegate::isAutoUpdate, sender);
+    store(&SessionRecord::isAutoUpdate, sender);
 }
 
 void SettingsViewController::pNotificationsToggled(Switch& sender) {
-    store(&AppDelegate::isPushNotif, sender);
+    store(&SessionRecord::isPushNotif, sender);
 }
 
 void SettingsViewController::pAutoLoginToggled(Switch& sender) {
-    store(&AppDelegate::isAutoLogin, sender);
+    store(&SessionRecord::isAutoLogin, sender);
 }
 
 void SettingsViewController::selectDevice(int cams) {
     if (!service::mayStartRequest(view(), HUD))
         return;
     const std::string path = service::endpoints::listDevices(
-        AppDelegate::shared()->credentials(), platform::env().device.identifierForVendor, cams);
+        SessionRecord::current()->credentials(), platform::env().device.identifierForVendor, cams);
     service::logRequestURL("RequestSreamingVideo Url=%@", service::requestURL(path));
     urlConnection.send(path);
 }
@@ -171,7 +171,7 @@ void SettingsViewController::parseDevicesResponse(const std::string& text) {
     }
     HUD.endProgress();
     if (devicesArr.size() == 1) {
-        AppDelegate::shared()->setBBBKID(devicesArr.front()->serialNo.value_or(""));
+        SessionRecord::current()->setBBBKID(devicesArr.front()->serialNo.value_or(""));
         settingsTBVw->reloadData();
         return;
     }
@@ -189,14 +189,14 @@ void SettingsViewController::showDevicesList() {
 void SettingsViewController::deviceChosen(int row) {
     if (row < 0 || row >= static_cast<int>(devicesArr.size()))
         return;
-    AppDelegate::shared()->setBBBKID(devicesArr[row]->serialNo.value_or(""));
+    SessionRecord::current()->setBBBKID(devicesArr[row]->serialNo.value_or(""));
     settingsTBVw->reloadData();
 }
 
 void SettingsViewController::moveToLoginPage() {
-    auto* app = AppDelegate::shared();
-    app->loggedPassword = "";
-    app->saveSettings();
+    auto* record = SessionRecord::current();
+    record->loggedPassword = "";
+    record->saveSettings();
     navigationController()->popToRootViewControllerAnimated(true);
 }
 

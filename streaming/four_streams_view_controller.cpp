@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "app/app_delegate.h"
 #include "platform/environment.h"
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/ui/navigation_controller.h"
+#include "session/session_record.h"
 #include "streaming/shown_sizes.h"
 
 using namespace platform::ui;
@@ -72,7 +72,7 @@ void FourStreamsViewController::viewDidLoad() {
 }
 
 void FourStreamsViewController::startStreaming() {
-    const Brand& brand = AppDelegate::shared()->brand();
+    const Brand& brand = SessionRecord::current()->brand();
     if (bSockets) {
         socketStream_ = std::make_unique<streaming::SocketFrameStream>(*this);
         scope().performAfter(kSocketsStartDelay,
@@ -221,7 +221,7 @@ void FourStreamsViewController::createInfoBarButton() {
 }
 
 void FourStreamsViewController::btnInfoAction() {
-    const Brand& brand = AppDelegate::shared()->brand();
+    const Brand& brand = SessionRecord::current()->brand();
     const std::string text = streaming::infoText(
         statistics_, streaming::infoServerAddress(bSockets, brand.streamHost, brand.serviceBaseURL),
         streaming::getTime());

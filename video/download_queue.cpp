@@ -11,7 +11,6 @@
 #include <system_error>
 #include <utility>
 
-#include "app/app_delegate.h"
 #include "platform/environment.h"
 #include "platform/log.h"
 #include "platform/main_thread.h"
@@ -190,9 +189,9 @@ class SessionEvents final : public platform::DownloadSessionDelegate {
 
     void didFinishEvents() override {
         onMain([] {
-            if (AppDelegate* delegate = AppDelegate::shared())
-                if (auto completion = delegate->takeBackgroundSessionCompletionHandler())
-                    completion();
+            auto* session = platform::env().downloadSession;
+            if (auto completion = session->takeBackgroundSessionCompletionHandler())
+                completion();
             platform::log("All tasks are finished");
         });
     }

@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <system_error>
 
-#include "app/app_delegate.h"
 #include "platform/environment.h"
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/write_all.h"
 #include "service/answer_text.h"
+#include "session/session_record.h"
 
 namespace video {
 
@@ -47,9 +47,9 @@ std::filesystem::path listBufferPath(std::string_view userName) {
 }
 
 std::filesystem::path saveBuffer(std::string_view text) {
-    const auto* app = AppDelegate::shared();
+    const auto* record = SessionRecord::current();
     const std::filesystem::path path =
-        listBufferPath(app != nullptr ? app->loggedUserName.value_or("") : "");
+        listBufferPath(record != nullptr ? record->loggedUserName.value_or("") : "");
     platform::logf("Buffer filename: %@", path.string());
     if (!path.empty())
         writeFileAtomically(path, text);

@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "app/app_delegate.h"
 #include "platform/environment.h"
 #include "platform/log.h"
 #include "service/endpoints.h"
 #include "service/service_settings.h"
 #include "service/status_words.h"
 #include "service/url_masking.h"
+#include "session/session_record.h"
 #include "video/list_buffer.h"
 
 namespace video {
@@ -30,7 +30,7 @@ void VideoListFetch::requst_manual_video() {
     // The outcome message replaces the overlay when the answer comes.
     HUD_.showProgress("Requesting...");
     const std::string path = service::endpoints::requestManualVideo(
-        AppDelegate::shared()->credentials(), platform::env().device.identifierForVendor);
+        SessionRecord::current()->credentials(), platform::env().device.identifierForVendor);
     service::logRequestURL("RequestVideo Url=%@", service::requestURL(path));
     urlConnection_.send(path, service::kTagUserVideo);
 }
@@ -54,17 +54,17 @@ void VideoListFetch::parseUserVideoResponse(const std::string& text) {
 }
 
 void VideoListFetch::callWSForVideos() {
-    auto* app = AppDelegate::shared();
+    auto* record = SessionRecord::current();
     if (!isOnTop_()) {
         // Hidden: no request, but the chain goes on while automatic update is on.
-        if (app->isAutoUpdate)
+        if (record->isAutoUpdate)
             callWSAfterAWhile();
         return;
     }
-    const service::Credentials credentials = app->credentials();
+    const service::Credentials credentials = record->credentials();
     const std::string path =
         service::endpoints::getVideos(credentials.userName, credentials.password);
-    if (app->brand().logsVideosRequest)
+    if (record->brand().logsVideosRequest)
         service::logRequestURL("GetVideos URL: %@", service::requestURL(path));
     urlConnectionBufferVideos_.send(path, service::kTagGetVideos);
 }
@@ -79,7 +79,7 @@ void VideoListFetch::callWSAfterAWhile() {
 }
 
 void VideoListFetch::menuDidAppear() {
-    if (AppDelegate::shared()->isAutoUpdate && !isChainRunning())
+    if (SessionRecord::current()->isAutoUpdate && !isChainRunning())
         callWSForVideos();
 }
 

@@ -1,6 +1,5 @@
 #include "video/videos_list_view_controller.h"
 
-#include "app/app_delegate.h"
 #include "platform/environment.h"
 #include "platform/format.h"
 #include "platform/log.h"
@@ -9,6 +8,7 @@
 #include "service/endpoints.h"
 #include "service/row_labels.h"
 #include "service/status_words.h"
+#include "session/session_record.h"
 #include "video/clip_playback.h"
 #include "video/download_queue.h"
 #include "video/four_videos_view_controller.h"
@@ -51,7 +51,7 @@ void VideosListViewController::viewDidLoad() {
         _refreshHeaderView = std::make_shared<PullToRefreshHeaderView>(
             Rect{0, -height, view().bounds().width, height});
         _refreshHeaderView->setDelegate(this);
-        _refreshHeaderView->setPullFlag(&AppDelegate::shared()->pullforRefresh);
+        _refreshHeaderView->setPullFlag(&SessionRecord::current()->pullforRefresh);
         videosList->addSubview(_refreshHeaderView);
         _refreshHeaderView->refreshLastUpdatedDate();
     }
@@ -82,14 +82,14 @@ void VideosListViewController::callWSForVideos(bool mux, bool quiet) {
     if (isBusy())
         return;
     HUD.startActivity("Loading...", !quiet);
-    const service::Credentials credentials = AppDelegate::shared()->credentials();
+    const service::Credentials credentials = SessionRecord::current()->credentials();
     urlConnection.send(service::endpoints::getVideos(credentials.userName, credentials.password),
                        service::kTagGetVideos);
 }
 
 void VideosListViewController::loadBufferedList() {
     const std::filesystem::path path =
-        video::listBufferPath(AppDelegate::shared()->credentials().userName);
+        video::listBufferPath(SessionRecord::current()->credentials().userName);
     buffer_file_path = path.string();
     if (path.empty()) {
         // No documents directory: nothing to read.
@@ -197,7 +197,7 @@ void VideosListViewController::alertViewClickedButtonAtIndex(AlertView& alertVie
 
 void VideosListViewController::callWSForRemoveAllVideos() {
     HUD.startActivity("Deleting...", true);
-    const service::Credentials credentials = AppDelegate::shared()->credentials();
+    const service::Credentials credentials = SessionRecord::current()->credentials();
     urlConnection.send(
         service::endpoints::removeAllVideos(credentials.userName, credentials.password),
         service::kTagRemoveAllVideos);
@@ -221,7 +221,7 @@ void VideosListViewController::removeAllVideosWork() {
 }
 
 void VideosListViewController::startAutoUpdateTimer() {
-    if (!AppDelegate::shared()->isAutoUpdate || isAutoUpdatePending())
+    if (!SessionRecord::current()->isAutoUpdate || isAutoUpdatePending())
         return;
     autoUpdateTimer_ = scope().performAfter(kAutoUpdateDelay, [this] {
         autoUpdateTimer_ = 0;
@@ -308,7 +308,7 @@ void VideosListViewController::scrollViewDidScroll(TableView& tableView) {
 }
 
 void VideosListViewController::scrollViewDidEndDragging(TableView& tableView, bool) {
-    if (AppDelegate::shared()->pullforRefresh)
+    if (SessionRecord::current()->pullforRefresh)
         _refreshHeaderView->scrollViewDidEndDragging(tableView);
 }
 

@@ -106,7 +106,7 @@ TEST_F(AutoUpdateTest, SwitchedOnInTheSettingsTheFetchChainStartsOnTheWayBack) {
 
     openSettings();
     toggleAutoUpdate();
-    EXPECT_TRUE(app.delegate().isAutoUpdate);
+    EXPECT_TRUE(app.delegate().session().isAutoUpdate);
     EXPECT_EQ(app.runtime.settings().boolForKey("isAutoUpdate"), true);
     app.advance(30);
     EXPECT_EQ(fetches(), 1u) << "nothing leaves while the settings are on top";
@@ -168,7 +168,7 @@ void AutoUpdateTest::switchOffThenOn(double inSettings, std::size_t extra) {
     app.advance(kAnswerDelay + 1);
     openSettings();
     toggleAutoUpdate();
-    EXPECT_FALSE(app.delegate().isAutoUpdate);
+    EXPECT_FALSE(app.delegate().session().isAutoUpdate);
     const std::size_t atSwitch = fetches();
     app.advance(inSettings);
     back();
@@ -199,7 +199,7 @@ TEST_F(AutoUpdateTest, OffAndOnAgainWhileTheChainWaitsKeepsOneChain) {
     openSettings();
     toggleAutoUpdate();
     toggleAutoUpdate();
-    EXPECT_TRUE(app.delegate().isAutoUpdate);
+    EXPECT_TRUE(app.delegate().session().isAutoUpdate);
     app.advance(2);
     back();
     app.advance(6 * kChainPeriod);

@@ -29,12 +29,14 @@ TEST(Launch, FirstLaunchWithAnEmptyStoreShowsAnEmptyLoginScreenAfterTheWait) {
     EXPECT_EQ(login->title(), "wendle login");
     EXPECT_EQ(login->userNameTxtFld->text(), "");
     EXPECT_EQ(login->passwordTxtFld->text(), "");
-    EXPECT_FALSE(raw->isAutoUpdate || raw->isPushNotif || raw->isAutoLogin ||
-                 raw->isAlertsFirstUpdate || raw->autoLogin);
-    EXPECT_FALSE(raw->loggedUserName || raw->loggedPassword || raw->BBBK);
-    EXPECT_EQ(raw->getDefautDeviceID(), "N/A");
-    EXPECT_EQ(raw->dToken, "");
-    EXPECT_FALSE(raw->pullforRefresh);
+    EXPECT_FALSE(raw->session().isAutoUpdate || raw->session().isPushNotif ||
+                 raw->session().isAutoLogin || raw->session().isAlertsFirstUpdate ||
+                 raw->session().autoLogin);
+    EXPECT_FALSE(raw->session().loggedUserName || raw->session().loggedPassword ||
+                 raw->session().BBBK);
+    EXPECT_EQ(raw->session().getDefautDeviceID(), "N/A");
+    EXPECT_EQ(raw->session().dToken, "");
+    EXPECT_FALSE(raw->session().pullforRefresh);
 
     app.advance(10);
     EXPECT_TRUE(app.runtime.network().requests().empty()) << "nothing is fetched at launch";
@@ -68,8 +70,8 @@ TEST(Settings, StoredValuesAreLoadedBeforeTheLoginScreenShows) {
     auto* login = dynamic_cast<ViewController*>(app.visibleScreen());
     EXPECT_EQ(login->userNameTxtFld->text(), "demo");
     EXPECT_EQ(login->passwordTxtFld->text(), "s3cret");
-    EXPECT_TRUE(app.delegate().isAutoUpdate);
-    EXPECT_EQ(app.delegate().getDefautDeviceID(), "SN0000042");
+    EXPECT_TRUE(app.delegate().session().isAutoUpdate);
+    EXPECT_EQ(app.delegate().session().getDefautDeviceID(), "SN0000042");
 }
 
 TEST(Settings, DefaultDeviceNeedsSixCharacters) {
@@ -88,29 +90,30 @@ TEST(Settings, DefaultDeviceNeedsSixCharacters) {
         {"Caféss", "Caféss"},
     };
     for (const auto& c : cases) {
-        app.delegate().BBBK = c.bbbk;
-        EXPECT_EQ(app.delegate().getDefautDeviceID(), c.shown) << c.bbbk.value_or("(absent)");
+        app.delegate().session().BBBK = c.bbbk;
+        EXPECT_EQ(app.delegate().session().getDefautDeviceID(), c.shown)
+            << c.bbbk.value_or("(absent)");
     }
 }
 
 TEST(Settings, SetBBBKIDIsSavedAndFlushedAtOnce) {
     HeadlessApp app(wendleBrand());
     app.launch();
-    app.delegate().setBBBKID("12345");  // shown as N/A, stored all the same
+    app.delegate().session().setBBBKID("12345");  // shown as N/A, stored all the same
     const auto& flushed = app.runtime.settings().flushed();
     ASSERT_TRUE(flushed.count("BBBK"));
     EXPECT_EQ(std::get<std::string>(flushed.at("BBBK")), "12345");
     EXPECT_TRUE(app.runtime.settings().isSynchronized());
 
     app.relaunch();
-    EXPECT_EQ(app.delegate().BBBK, "12345");
-    EXPECT_EQ(app.delegate().getDefautDeviceID(), "N/A");
+    EXPECT_EQ(app.delegate().session().BBBK, "12345");
+    EXPECT_EQ(app.delegate().session().getDefautDeviceID(), "N/A");
 }
 
 TEST(Settings, SaveWritesAllEightAndSurvivesARelaunch) {
     HeadlessApp app(wendleBrand());
     app.launch();
-    auto& d = app.delegate();
+    auto& d = app.delegate().session();
     d.isAutoUpdate = true;
     d.isPushNotif = true;
     d.isAutoLogin = true;
@@ -123,7 +126,7 @@ TEST(Settings, SaveWritesAllEightAndSurvivesARelaunch) {
     EXPECT_TRUE(app.runtime.settings().isSynchronized());
 
     app.relaunch();
-    auto& e = app.delegate();
+    auto& e = app.delegate().session();
     EXPECT_TRUE(e.isAutoUpdate && e.isPushNotif && e.isAutoLogin && e.isAlertsFirstUpdate &&
                 e.autoLogin);
     EXPECT_EQ(e.loggedUserName, "demo");
@@ -136,20 +139,20 @@ TEST(Settings, AnAbsentUserNameRemovesItsKeyAcrossARelaunch) {
     HeadlessApp app(wendleBrand());
     app.runtime.settings().setString("loggedUserName", "demo");
     app.launch();
-    app.delegate().loggedUserName.reset();
-    app.delegate().saveSettings();
+    app.delegate().session().loggedUserName.reset();
+    app.delegate().session().saveSettings();
     EXPECT_FALSE(app.runtime.settings().flushed().count("loggedUserName"));
 
     app.relaunch();
-    EXPECT_FALSE(app.delegate().loggedUserName.has_value());
+    EXPECT_FALSE(app.delegate().session().loggedUserName.has_value());
 }
 
 TEST(Settings, ThePasswordLivesOnlyInTheSecureStore) {
     HeadlessApp app(wendleBrand());
     app.launch();
-    app.delegate().loggedUserName = "demo";
-    app.delegate().loggedPassword = "hunter2";
-    app.delegate().saveSettings();
+    app.delegate().session().loggedUserName = "demo";
+    app.delegate().session().loggedPassword = "hunter2";
+    app.delegate().session().saveSettings();
 
     EXPECT_EQ(app.runtime.secureStore().read("loggedPassword"), "hunter2");
     for (const auto& [key, value] : app.runtime.settings().values()) {
@@ -160,11 +163,11 @@ TEST(Settings, ThePasswordLivesOnlyInTheSecureStore) {
     }
 
     // A log-out empties the password; the empty text is what is stored.
-    app.delegate().loggedPassword = "";
-    app.delegate().saveSettings();
+    app.delegate().session().loggedPassword = "";
+    app.delegate().session().saveSettings();
     app.relaunch();
-    EXPECT_EQ(app.delegate().loggedPassword, "");
-    EXPECT_EQ(app.delegate().loggedUserName, "demo");
+    EXPECT_EQ(app.delegate().session().loggedPassword, "");
+    EXPECT_EQ(app.delegate().session().loggedUserName, "demo");
 }
 
 TEST(PushRegistration, FollowsTheBrandAndTheSystemVersionNotTheSwitch) {
@@ -205,10 +208,12 @@ TEST(BackgroundTransfers, TheCompletionCallIsTakenOnce) {
     int calls = 0;
     app.delegate().applicationHandleEventsForBackgroundURLSession("session", [&] { ++calls; });
     EXPECT_TRUE(app.runtime.log().contains("applicationHandleEventsForBackgroundURLSession"));
-    auto handler = app.delegate().takeBackgroundSessionCompletionHandler();
+    auto handler =
+        app.runtime.environment().downloadSession->takeBackgroundSessionCompletionHandler();
     ASSERT_TRUE(handler);
     handler();
-    EXPECT_FALSE(app.delegate().takeBackgroundSessionCompletionHandler());
+    EXPECT_FALSE(
+        app.runtime.environment().downloadSession->takeBackgroundSessionCompletionHandler());
     EXPECT_EQ(calls, 1);
 }
 

@@ -59,7 +59,7 @@ TEST_F(PushTest, TheTokenTextBecomesTheDigitsAloneAndRequestsCarryIt) {
     for (const auto& c : cases) {
         app.runtime.log().clear();
         app.runtime.push().deliverToken(c.text);
-        EXPECT_EQ(app.delegate().dToken, c.digits) << c.text;
+        EXPECT_EQ(app.delegate().session().dToken, c.digits) << c.text;
         ASSERT_FALSE(app.runtime.log().lines().empty());
         EXPECT_EQ(app.runtime.log().lines().back(), std::string("Push tOken---") + c.digits);
     }
@@ -79,7 +79,7 @@ TEST_F(PushTest, TheTokenTextBecomesTheDigitsAloneAndRequestsCarryIt) {
 TEST_F(PushTest, AFailedRegistrationEmptiesTheTokenAndIsLogged) {
     app.runtime.push().deliverToken("<0a1b2c3d>");
     app.runtime.push().failRegistration("no push gateway");
-    EXPECT_EQ(app.delegate().dToken, "");
+    EXPECT_EQ(app.delegate().session().dToken, "");
     EXPECT_TRUE(app.runtime.log().contains("failed to get token, error: no push gateway"));
     EXPECT_EQ(app.window().visibleAlert(), nullptr) << "nothing is shown to the user";
 }
@@ -146,18 +146,18 @@ TEST_F(PushTest, WithTheSwitchOffAPayloadShowsNothingButTheTokenStillCounts) {
     app.runtime.settings().setBool("isPushNotif", false);
     app.runtime.push().clearCalls();
     app.relaunch();
-    EXPECT_FALSE(app.delegate().isPushNotif);
+    EXPECT_FALSE(app.delegate().session().isPushNotif);
     EXPECT_FALSE(app.runtime.push().calls().empty()) << "registered at launch all the same";
 
     app.runtime.push().deliverToken("<0a1b2c3d 4e5f6071>");
-    EXPECT_EQ(app.delegate().dToken, "0a1b2c3d4e5f6071");
+    EXPECT_EQ(app.delegate().session().dToken, "0a1b2c3d4e5f6071");
     auto& login = *app.delegate().viewController();
     const char* payload = R"({"aps":{"alert":"Speeding (high): Van 1"}})";
     app.runtime.push().deliverPayload(payload);
     EXPECT_TRUE(notices(login).empty());
     EXPECT_FALSE(platform::runningApplicationShowsRemoteNotifications());
 
-    app.delegate().isPushNotif = true;  // the settings screen's switch turned on
+    app.delegate().session().isPushNotif = true;  // the settings screen's switch turned on
     EXPECT_TRUE(platform::runningApplicationShowsRemoteNotifications());
     app.runtime.push().deliverPayload(payload);
     EXPECT_EQ(noticeTexts(login), std::vector<std::string>{"Speeding (high): Van 1"});

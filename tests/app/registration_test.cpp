@@ -134,7 +134,7 @@ TEST_F(RegistrationTest, AnswersPopOnSuccessAndShowTheErrorText) {
         }
         EXPECT_EQ(dynamic_cast<ViewController*>(run.visibleScreen()) != nullptr, c.popped)
             << c.body;
-        EXPECT_FALSE(run.delegate().loggedUserName.has_value()) << "nothing is stored";
+        EXPECT_FALSE(run.delegate().session().loggedUserName.has_value()) << "nothing is stored";
     }
 }
 

@@ -54,7 +54,7 @@ TEST_F(SignInTest, ASuccessStoresTheCredentialsAndOpensTheMenu) {
     app.runtime.network().reply("verifyUsername.php",
                                 Reply{.body = "<r><status>success</status></r>"});
     launchWith(false, std::nullopt, std::nullopt);
-    app.delegate().dToken = "abc123";
+    app.delegate().session().dToken = "abc123";
     signInByHand("demo", "p&ss word+1");
     app.advance(1);
 
@@ -104,7 +104,7 @@ TEST_F(SignInTest, TheAnswerDecidesByItsStatusWords) {
             EXPECT_EQ(shown->title(), "Error");
             EXPECT_EQ(shown->message(), "No account available with given details");
         }
-        EXPECT_EQ(run.delegate().loggedUserName.has_value(), c.signedIn) << c.body;
+        EXPECT_EQ(run.delegate().session().loggedUserName.has_value(), c.signedIn) << c.body;
     }
 }
 
@@ -117,8 +117,8 @@ TEST_F(SignInTest, TheSentCredentialsAreStoredNotFieldsEditedWhileTheAnswerTrave
     login().passwordTxtFld->userDidType("secret");
     app.advance(1);
     ASSERT_NE(visible<MainMenuViewController>(), nullptr);
-    EXPECT_EQ(app.delegate().loggedUserName, "demo");
-    EXPECT_EQ(app.delegate().loggedPassword, "demo");
+    EXPECT_EQ(app.delegate().session().loggedUserName, "demo");
+    EXPECT_EQ(app.delegate().session().loggedPassword, "demo");
     EXPECT_EQ(app.runtime.settings().stringForKey("loggedUserName"), "demo");
     EXPECT_EQ(app.runtime.secureStore().read("loggedPassword"), "demo");
 }
@@ -131,7 +131,7 @@ TEST_F(SignInTest, OpeningRegistrationMakesThePendingAnswerBeIgnored) {
     ASSERT_NE(visible<NewAccountViewController>(), nullptr);
     app.advance(2);
     EXPECT_NE(visible<NewAccountViewController>(), nullptr);
-    EXPECT_FALSE(app.delegate().loggedUserName.has_value());
+    EXPECT_FALSE(app.delegate().session().loggedUserName.has_value());
 }
 
 TEST_F(SignInTest, InputChecksAndTheInternetTest) {

@@ -70,7 +70,7 @@ TEST(SlowSecureStore, AnAnswerWithinTheTwoSecondsChangesNothing) {
 
     app.advance(1.9);
     EXPECT_EQ(raw->window(), nullptr);
-    EXPECT_EQ(raw->loggedPassword, "s3cret") << "read while the launch picture shows";
+    EXPECT_EQ(raw->session().loggedPassword, "s3cret") << "read while the launch picture shows";
     app.advance(0.1);
     ASSERT_NE(raw->window(), nullptr);
     EXPECT_FALSE(app.runtime.log().contains(kWaitLine));

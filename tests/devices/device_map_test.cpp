@@ -203,7 +203,7 @@ TEST_F(DeviceMapTest, AutoUpdateAsksOnce30SecondsAfterEachAnswer) {
         restart();
         replyLocation(kVanMoved);
         openMenu();
-        app.delegate().isAutoUpdate = autoUpdate;  // as the settings screen sets it
+        app.delegate().session().isAutoUpdate = autoUpdate;  // as the settings screen sets it
         app.runtime.network().reply("listDevices.php", Reply{.body = answer(kVan)});
         visible<MainMenuViewController>()->mainMenuTBVw->userDidTapRow({0, 0});
         app.advance(1);

@@ -23,7 +23,7 @@ TEST_F(DevicesListTest, OneRequestAtLoadWithTheSpinnerTurningUntilTheRowsCome) {
                   deviceXML({{"id", "8"}, {"title", "Boat"}, {"age", "5"}})),
               .delay = 2});
     openMenu();
-    app.delegate().dToken = "tok";
+    app.delegate().session().dToken = "tok";
     visible<MainMenuViewController>()->mainMenuTBVw->userDidTapRow({0, 0});
     auto* list = visible<DevicesListViewController>();
     ASSERT_NE(list, nullptr);

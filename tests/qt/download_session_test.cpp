@@ -304,8 +304,9 @@ TEST_F(QtDownloadSessionTest, AResumeOfAnotherVersionEndsWithOneVersionWhole) {
         ASSERT_EQ(server.requestHeads().size(), before + (honours ? 2 : 3));
         EXPECT_NE(head(before + 1).find("\r\nIf-Range: \"a\""), std::string::npos)
             << head(before + 1);
-        if (!honours)
+        if (!honours) {
             EXPECT_EQ(head(before + 2).find("Range:"), std::string::npos) << head(before + 2);
+        }
     }
     EXPECT_TRUE(directoryIsEmpty());
 }
@@ -314,7 +315,7 @@ TEST_F(QtDownloadSessionTest, AResumeOfAnotherVersionEndsWithOneVersionWhole) {
 // clip; with a validator or without one.
 TEST_F(QtDownloadSessionTest, AnAnswerCutEveryTimeFailsAtTheResumeLimit) {
     const QByteArray body = QByteArray("0123456789").repeated(1000);
-    for (const QByteArray etag : {QByteArray("\"v1\""), QByteArray()}) {
+    for (const QByteArray& etag : {QByteArray("\"v1\""), QByteArray()}) {
         SCOPED_TRACE(etag.toStdString());
         const std::string path = "/always-cut" + std::to_string(etag.size()) + ".mp4";
         const std::size_t before = server.requestHeads().size();

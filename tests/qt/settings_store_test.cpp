@@ -68,18 +68,18 @@ TEST_F(QtSettingsTest, SavedPasswordStaysOutOfEveryFile) {
                            .keychainService = "tracker-tests",
                            .serviceURL = "http://127.0.0.1/"});
         AppDelegate delegate(wendleBrand());
-        delegate.loggedUserName = "demo";
-        delegate.loggedPassword = password;
-        delegate.saveSettings();
+        delegate.session().loggedUserName = "demo";
+        delegate.session().loggedPassword = password;
+        delegate.session().saveSettings();
         // The suite has no session bus: the keychain's failure reaches the store soon after.
         ASSERT_TRUE(qt_testing::runUntil([&] { return runtime.secureStore().usesMemory(); }));
         bool loaded = false;
-        delegate.loggedPassword.reset();
-        delegate.loadSettings([&] { loaded = true; });
+        delegate.session().loggedPassword.reset();
+        delegate.session().loadSettings([&] { loaded = true; });
         ASSERT_TRUE(qt_testing::runUntil([&] { return loaded; }));
-        EXPECT_EQ(delegate.loggedPassword, password);
+        EXPECT_EQ(delegate.session().loggedPassword, password);
         // One warning, then the session keeps it in memory.
-        delegate.saveSettings();
+        delegate.session().saveSettings();
         const std::string log = fileText(logFile);
         EXPECT_NE(log.find("Warning"), std::string::npos);
         EXPECT_EQ(log.find("Warning"), log.rfind("Warning"));

@@ -96,7 +96,7 @@ TEST_F(SettingsScreenTest, EachSwitchWritesItsOneSettingAndSavesIt) {
 TEST_F(SettingsScreenTest, TheRequestCarriesThePhoneAndFourCamerasAndLogsNoPassword) {
     answerDevices(answer("", "error"));
     ASSERT_NE(openSettings(), nullptr);
-    app.delegate().dToken = "tok 1";
+    app.delegate().session().dToken = "tok 1";
     tapDefaultDevice();
     EXPECT_TRUE(shows("hud: Connecting")) << dump();
     app.advance(0.051);

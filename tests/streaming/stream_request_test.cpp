@@ -139,7 +139,7 @@ TEST_F(StreamRequestTest, TheRequestCarriesThePhoneIdentifierAndTheRowsCamsValue
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
         restart();
-        app.delegate().dToken = "tok 1";
+        app.delegate().session().dToken = "tok 1";
         answerWith("<response><status>error</status></response>");
         tapAndAnswer(c.row);
 
@@ -247,7 +247,7 @@ TEST_F(StreamRequestTest, TheDefaultDeviceCountsFromElevenCharacters) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
-        app.delegate().BBBK = c.defaultDevice;
+        app.delegate().session().BBBK = c.defaultDevice;
         std::string devices;
         for (const Unit& unit : c.units)
             devices += deviceXML(unit);
@@ -273,7 +273,7 @@ TEST_F(StreamRequestTest, TheDefaultDeviceCountsFromElevenCharacters) {
         EXPECT_EQ(screen->BBBKID, c.serial);
         EXPECT_EQ(screen->bSockets, c.bSockets);
         EXPECT_EQ(screen->cams, c.cams);
-        EXPECT_EQ(app.delegate().BBBK, c.serial);
+        EXPECT_EQ(app.delegate().session().BBBK, c.serial);
         EXPECT_EQ(storedDefault(), c.serial);
         EXPECT_FALSE(pickerShown());
     }
@@ -420,7 +420,7 @@ TEST_F(StreamRequestTest, AnAnswerThatFindsTheMenuCoveredOpensNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
-        app.delegate().BBBK = c.defaultDevice;
+        app.delegate().session().BBBK = c.defaultDevice;
         std::string devices;
         for (const Unit& unit : c.units)
             devices += deviceXML(unit);

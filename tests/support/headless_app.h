@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "app/app_delegate.h"
-#include "app/brand.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/ui/application.h"
+#include "session/brand.h"
 
 namespace testing_support {
 

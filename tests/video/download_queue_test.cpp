@@ -396,7 +396,8 @@ TEST_F(DownloadQueueTest, TheCompletionCallIsMadeOnceWhenAllTasksAreDone) {
     EXPECT_EQ(contents(clip(2)), "clip bytes");
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(logCount("All tasks are finished"), 2);
-    EXPECT_FALSE(app.delegate().takeBackgroundSessionCompletionHandler());
+    EXPECT_FALSE(
+        app.runtime.environment().downloadSession->takeBackgroundSessionCompletionHandler());
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST_F(VideoListFetchTest, WithAutomaticUpdateTheFetchRepeatsTenSecondsAfterEach
     EXPECT_EQ(linesWith("error3"), 3);
 
     // The setting is read at each answer: switched off, the chain ends after the next one.
-    app().delegate().isAutoUpdate = false;
+    app().delegate().session().isAutoUpdate = false;
     app().advance(10 * kChainPeriod);
     EXPECT_EQ(fetches(), 10u);
 }
@@ -362,7 +362,7 @@ TEST_F(VideoListFetchTest, RecordVideoShowsTheOutcomeTheFirstWordFoundGives) {
         app().runtime.network().reply(kManualPath, Reply{.body = c.body, .delay = kAnswerDelay});
         openMenu(false);
         app().advance(1);
-        app().delegate().dToken = "tok 1";
+        app().delegate().session().dToken = "tok 1";
         tapRow(kRecordVideoRow);
         EXPECT_NE(dump().find("hud: Requesting..."), std::string::npos) << dump();
         EXPECT_FALSE(menu()->mainMenuTBVw->indexPathForSelectedRow().has_value());

@@ -284,7 +284,7 @@ TEST_F(VideosListTest, ThePulledHeaderLoadsAndReturnsWhateverTheAnswer) {
         const std::size_t before = listRequests().size();
         ASSERT_TRUE(run("pull 80"));
         EXPECT_EQ(header.state(), PullRefreshState::Pulling);
-        EXPECT_TRUE(app.delegate().pullforRefresh);
+        EXPECT_TRUE(app.delegate().session().pullforRefresh);
         ASSERT_TRUE(run("release"));
         EXPECT_EQ(header.state(), PullRefreshState::Loading);
         EXPECT_TRUE(screen->_reloading);
@@ -295,7 +295,7 @@ TEST_F(VideosListTest, ThePulledHeaderLoadsAndReturnsWhateverTheAnswer) {
         EXPECT_EQ(header.state(), PullRefreshState::Normal);
         EXPECT_FALSE(screen->_reloading);
         EXPECT_EQ(screen->videosList->contentInsetTop(), 0);
-        EXPECT_FALSE(app.delegate().pullforRefresh);
+        EXPECT_FALSE(app.delegate().session().pullforRefresh);
         if (alert() != nullptr)
             alert()->dismissWithClickedButtonIndex(0);
     }
@@ -314,7 +314,7 @@ TEST_F(VideosListTest, DeleteAllAsksFirstAndClearsTheListItsBufferAndTheLocalCop
     EXPECT_EQ(dump().find("hud: Loading..."), std::string::npos);
     screen->trashBtn->action();
     EXPECT_EQ(alert(), nullptr);
-    app.delegate().isAutoUpdate = false;
+    app.delegate().session().isAutoUpdate = false;
     app.advance(1);
 
     screen->trashBtn->action();
