@@ -26,7 +26,7 @@ else
 fi
 
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
     -DTRACKER_BUILD_FUZZ=ON -DTRACKER_SANITIZE=address,undefined \
     -DTRACKER_BUILD_TESTS=OFF -DTRACKER_BUILD_BENCH=OFF
 cmake --build "$build_dir" --target "${targets[@]}"
