@@ -15,6 +15,7 @@
 #include "platform/stores.h"
 #include "platform/stream_socket.h"
 #include "platform/url_connection.h"
+#include "platform/window_shown.h"
 #include "platform/worker.h"
 
 namespace platform {
@@ -34,6 +35,8 @@ struct Environment {
     StreamSockets* sockets = nullptr;            // called from workers
     DownloadSession* downloadSession = nullptr;  // the process's one, owned by the runtime
     MediaService* media = nullptr;               // without one, players stay of unknown status
+    // Read by workers: the runtime keeps it until its workers have ended.
+    WindowShown* windowShown = nullptr;
     DeviceInfo device;
     std::filesystem::path documentsDirectory;
     // The most the local copies of clips take in the documents directory.

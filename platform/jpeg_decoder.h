@@ -14,6 +14,7 @@ namespace platform {
 struct PixelSize {
     int width = 0;
     int height = 0;
+    friend bool operator==(const PixelSize&, const PixelSize&) = default;
 };
 
 // Decodes `jpeg`. Given the size the picture is shown at, it comes out scaled down by the

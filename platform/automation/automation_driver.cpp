@@ -131,6 +131,8 @@ Result AutomationDriver::execute(const std::vector<std::string>& words) {
     static const std::map<std::string, Command> commands = {
         {"wait", {1, 1, [](AutomationDriver& d, Words w) { return d.wait(w[1]); }}},
         {"wait-for", {2, 2, [](AutomationDriver& d, Words w) { return d.waitFor(w[1], w[2]); }}},
+        {"wait-for-file",
+         {2, 2, [](AutomationDriver& d, Words w) { return d.waitForFile(w[1], w[2]); }}},
         {"wait-for-change",
          {2, 2, [](AutomationDriver& d, Words w) { return d.waitForChange(w[1], w[2]); }}},
         {"tap", {1, 1, [](AutomationDriver& d, Words w) { return d.tap(w[1]); }}},
@@ -154,6 +156,18 @@ Result AutomationDriver::execute(const std::vector<std::string>& words) {
         {"release", {0, 0, [](AutomationDriver& d, Words) { return d.release(); }}},
         {"rotate", {1, 1, [](AutomationDriver& d, Words w) { return d.rotate(w[1]); }}},
         {"resize", {1, 1, [](AutomationDriver& d, Words w) { return d.resize(w[1]); }}},
+        {"minimize",
+         {0, 0,
+          [](AutomationDriver& d, Words) {
+              d.host_.setMinimized(true);
+              return d.settled();
+          }}},
+        {"restore",
+         {0, 0,
+          [](AutomationDriver& d, Words) {
+              d.host_.setMinimized(false);
+              return d.settled();
+          }}},
         {"dump",
          {0, 0,
           [](AutomationDriver& d, Words) {
@@ -218,6 +232,14 @@ Result AutomationDriver::settled() {
 }
 
 Result AutomationDriver::doubleTap(const std::string& text) {
+    if (Screen screen; inputScreen(screen).ok) {
+        if (auto* image = findShown<ui::ImageView>(*screen.view, [&](ui::ImageView& view) {
+                return view.identifier() == text && view.hasDoubleTapAction();
+            })) {
+            image->userDidDoubleTap();
+            return settled();
+        }
+    }
     // Queued before the first is handled: it runs inside the first only if something there
     // runs the event loop, which nothing may do.
     env().runLoop->post([this, text] { tap(text); });
@@ -463,6 +485,12 @@ Result AutomationDriver::waitFor(const std::string& text, const std::string& sec
     return waitUntil(
         "wait-for", seconds, [&] { return screenShows(text); },
         [&] { return quoted(text) + " did not show"; });
+}
+
+Result AutomationDriver::waitForFile(const std::string& path, const std::string& seconds) {
+    return waitUntil(
+        "wait-for-file", seconds, [&] { return std::filesystem::exists(path); },
+        [&] { return path + " did not appear"; });
 }
 
 Result AutomationDriver::waitForChange(const std::string& text, const std::string& seconds) {

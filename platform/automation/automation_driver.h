@@ -4,6 +4,8 @@
 //   wait SECONDS          let time pass
 //   wait-for "TEXT" SECONDS   let time pass until a line of the dump contains TEXT; fails
 //                         when SECONDS have passed without it
+//   wait-for-file PATH SECONDS   let time pass until the file PATH exists, for a script
+//                         that waits on something outside the app (a service restarted)
 //   wait-for-change "TEXT" SECONDS   let time pass until the first line of the dump that
 //                         contains TEXT reads differently from when the wait began (or
 //                         is gone); fails when SECONDS have passed without a change
@@ -11,9 +13,10 @@
 //                         item name like "refresh", or the back button by "Back" or the
 //                         previous screen's title); else a button by title; else a table
 //                         row by its text (its text label or a label inside the cell)
-//   double-tap "TEXT"     tap "TEXT" twice, as a quick user does: the second tap waits in
-//                         the run loop while the first is handled, and lands only if its
-//                         target still shows when its turn comes
+//   double-tap "TEXT"     an image view by identifier that takes double taps gets one;
+//                         else tap "TEXT" twice, as a quick user does: the second tap
+//                         waits in the run loop while the first is handled, and lands
+//                         only if its target still shows when its turn comes
 //   tap-id NAME           a button or bar item by identifier
 //   tap-row N             row N of the screen's first table, counted across sections
 //   fill NAME "TEXT"      types TEXT into the text field NAME
@@ -29,6 +32,7 @@
 //                         app does not allow that orientation now
 //   resize WIDTHxHEIGHT   gives the window that size in points, as a user dragging its
 //                         corner does; wider than tall lays the screens out landscape
+//   minimize, restore     minimizes the window, or shows it again
 //   dump                  prints the screen (see screen_dump.h)
 //   screenshot FILE       saves a picture of the window
 //   expect "TEXT"         fails unless a line of the dump contains TEXT
@@ -86,6 +90,7 @@ class AutomationDriver {
     Result wait(const std::string& seconds);
     Result waitFor(const std::string& text, const std::string& seconds);
     Result waitForChange(const std::string& text, const std::string& seconds);
+    Result waitForFile(const std::string& path, const std::string& seconds);
     // The first line of the dump containing `text`, or "".
     std::string lineWith(const std::string& text) const;
     Result waitUntil(const char* command, const std::string& seconds,

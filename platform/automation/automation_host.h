@@ -15,6 +15,8 @@ class AutomationHost {
     virtual bool screenshot(const std::string& path) = 0;
     // Ends the program after the script stops.
     virtual void quit() = 0;
+    // Minimizes the window, or shows it again, as the desktop's window controls do.
+    virtual void setMinimized(bool minimized) = 0;
 };
 
 }  // namespace platform::automation

@@ -132,6 +132,9 @@ class Dumper {
                 // A named view showing a resource says which, so a placeholder is told apart.
                 if (!image->identifier().empty() && !image->imageName().empty())
                     out_ << ' ' << image->imageName();
+                // A named view showing pictures counts them, so a script sees them move.
+                if (!image->identifier().empty() && image->picture() != nullptr)
+                    out_ << " #" << image->pictureCount();
                 out_ << '\n';
             }
         }

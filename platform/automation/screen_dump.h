@@ -23,7 +23,8 @@
 //   button: <title>                               "[<image name>]" for a button without title
 //   image <identifier or image name>: <w>x<h>     image views with a name or a picture; a
 //                                                 view with an identifier showing a named
-//                                                 image adds " <image name>"
+//                                                 image adds " <image name>", one showing
+//                                                 a picture " #<pictures it was given>"
 //   player <identifier>: <url> <status>          playback views: their player's URL and
 //                                                 status (unknown, ready, failed); "(none)"
 //                                                 without a player

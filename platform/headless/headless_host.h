@@ -14,6 +14,7 @@ class HeadlessHost : public automation::AutomationHost {
     void wait(double seconds) override { runtime_.advance(seconds); }
     bool screenshot(const std::string& path) override;
     void quit() override {}  // the script's end is the program's end
+    void setMinimized(bool minimized) override { runtime_.windowShown().set(!minimized); }
 
   private:
     HeadlessRuntime& runtime_;

@@ -28,6 +28,7 @@ HeadlessRuntime::HeadlessRuntime(RuntimeOptions options) {
     environment_.fetcher = &fetcher_;
     environment_.sockets = &sockets_;
     environment_.media = &media_;
+    environment_.windowShown = &windowShown_;
     environment_.documentsDirectory = makeTemporaryDirectory();
     downloadSession_ =
         std::make_unique<DownloadSession>(workers_, downloads_, environment_.documentsDirectory);

@@ -49,6 +49,7 @@ class HeadlessRuntime {
     RecordingLog& log() { return log_; }
     LockstepWorkers& workers() { return workers_; }
     Environment& environment() { return environment_; }
+    WindowShown& windowShown() { return windowShown_; }
     const std::filesystem::path& documentsDirectory() const {
         return environment_.documentsDirectory;
     }
@@ -59,6 +60,7 @@ class HeadlessRuntime {
 
   private:
     VirtualRunLoop runLoop_;
+    WindowShown windowShown_;  // outlives the workers that read it
     LockstepWorkers workers_{runLoop_};
     ScriptedNetwork network_{runLoop_};
     ScriptedFetcher fetcher_{network_, runLoop_};      // workers end before it goes

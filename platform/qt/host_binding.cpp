@@ -44,7 +44,7 @@ std::unique_ptr<Binding> makeBinding(ui::View& node, const ui::Window& window,
     if (auto* field = dynamic_cast<ui::TextField*>(&node))
         return bindTextField(*field, context);
     if (auto* image = dynamic_cast<ui::ImageView*>(&node))
-        return bindImage(*image);
+        return bindImage(*image, context);
     return bindView(node);
 }
 

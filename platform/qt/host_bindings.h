@@ -37,7 +37,7 @@ std::unique_ptr<Binding> bindButton(ui::Button& button, HostContext& context);
 std::unique_ptr<Binding> bindSwitch(ui::Switch& control, HostContext& context);
 std::unique_ptr<Binding> bindTextField(ui::TextField& field, HostContext& context);
 std::unique_ptr<Binding> bindTextView(ui::TextView& textView, HostContext& context);
-std::unique_ptr<Binding> bindImage(ui::ImageView& image);
+std::unique_ptr<Binding> bindImage(ui::ImageView& image, HostContext& context);
 std::unique_ptr<Binding> bindPicker(ui::PickerView& picker, HostContext& context);
 std::unique_ptr<Binding> bindScrollView(ui::ScrollView& scrollView, HostContext& context);
 std::unique_ptr<Binding> bindTable(ui::TableView& table, HostContext& context);

@@ -198,6 +198,17 @@ class TextViewBinding : public BindingOf<TextAreaWidget> {
 
 class ImageBinding : public BindingOf<ImageWidget> {
   public:
+    ImageBinding(ui::ImageView& image, HostContext& context) {
+        view().onDoubleClick = [node = image.weak_from_this(), &context] {
+            auto image = lockNode<ui::ImageView>(node);
+            if (!image || !image->hasDoubleTapAction())
+                return false;
+            image->userDidDoubleTap();
+            context.requestSync();
+            return true;
+        };
+    }
+
     void apply(ui::View& node) override {
         auto& image = static_cast<ui::ImageView&>(node);
         applyBackground(view(), image);
@@ -265,8 +276,8 @@ std::unique_ptr<Binding> bindTextField(ui::TextField& field, HostContext& contex
 std::unique_ptr<Binding> bindTextView(ui::TextView& textView, HostContext& context) {
     return std::make_unique<TextViewBinding>(textView, context);
 }
-std::unique_ptr<Binding> bindImage(ui::ImageView&) {
-    return std::make_unique<ImageBinding>();
+std::unique_ptr<Binding> bindImage(ui::ImageView& image, HostContext& context) {
+    return std::make_unique<ImageBinding>(image, context);
 }
 std::unique_ptr<Binding> bindPicker(ui::PickerView& picker, HostContext& context) {
     return std::make_unique<PickerBinding>(picker, context);

@@ -85,6 +85,32 @@ void HostWindow::resizeEvent(QResizeEvent* event) {
         window_->setBounds({double(width()), double(height())});
 }
 
+void HostWindow::reportShownTo(WindowShown& shown) {
+    shown_ = &shown;
+    reportShown();
+}
+
+void HostWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        reportShown();
+}
+
+void HostWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    reportShown();
+}
+
+void HostWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    reportShown();
+}
+
+void HostWindow::reportShown() {
+    if (shown_ != nullptr)
+        shown_->set(isVisible() && !isMinimized());
+}
+
 void HostWindow::adopt(ui::Window& window) {
     window.setBounds({double(width()), double(height())});
     if (startLandscape_ && !ui::isLandscape(window.interfaceOrientation()))

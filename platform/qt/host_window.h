@@ -16,6 +16,7 @@
 #include "platform/qt/host_binding.h"
 #include "platform/ui/application.h"
 #include "platform/ui/change_tracker.h"
+#include "platform/window_shown.h"
 
 namespace platform::qt {
 
@@ -50,9 +51,15 @@ class HostWindow : public QWidget {
     QWidget* widgetFor(const ui::View& node) const;
     // The alert on screen, or nullptr.
     AlertOverlay* alertOverlay() const;
+    // Keeps `shown` (which must outlive the host) saying whether the desktop shows the
+    // window: not while it is minimized or hidden.
+    void reportShownTo(WindowShown& shown);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void requestSync();
@@ -60,6 +67,7 @@ class HostWindow : public QWidget {
     void adopt(ui::Window& window);
     void syncAlert(ui::Window& window);
     void syncFocus();
+    void reportShown();
 
     ui::Application* application_ = nullptr;
     ui::Window* window_ = nullptr;   // the model window the widgets mirror
@@ -72,6 +80,7 @@ class HostWindow : public QWidget {
     const ui::AlertView* shownAlert_ = nullptr;
     bool syncPending_ = false;
     bool startLandscape_ = false;
+    WindowShown* shown_ = nullptr;
     // The model calls it when a node changes; it goes with the host.
     std::shared_ptr<ui::ChangeListener> onChange_;
 };

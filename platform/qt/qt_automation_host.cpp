@@ -37,4 +37,12 @@ void QtAutomationHost::quit() {
     QCoreApplication::quit();
 }
 
+void QtAutomationHost::setMinimized(bool minimized) {
+    if (minimized)
+        window_.showMinimized();
+    else
+        window_.showNormal();
+    wait(0);
+}
+
 }  // namespace platform::qt

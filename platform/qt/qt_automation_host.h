@@ -14,6 +14,7 @@ class QtAutomationHost : public automation::AutomationHost {
     void wait(double seconds) override;
     bool screenshot(const std::string& path) override;
     void quit() override;
+    void setMinimized(bool minimized) override;
 
   private:
     HostWindow& window_;

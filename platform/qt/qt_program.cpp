@@ -48,6 +48,7 @@ int run(const char* program, const ProgramSettings& settings, const DelegateFact
         QString::fromStdString(settings.windowTitle));
     if (settings.landscape)
         window.startInLandscape();
+    window.reportShownTo(runtime.windowShown());
     window.present(application);
     window.show();
     application.launch();

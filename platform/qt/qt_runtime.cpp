@@ -41,6 +41,7 @@ QtRuntime::QtRuntime(const RuntimeOptions& options)
     environment_.fetcher = &fetcher_;
     environment_.sockets = &sockets_;
     environment_.media = &media_;
+    environment_.windowShown = &windowShown_;
     environment_.documentsDirectory = makeDocumentsDirectory(options.dataDirectory);
     environment_.clipsMaxBytes = options.clipsMaxBytes;
     downloadSession_ =

@@ -55,6 +55,7 @@ class QtRuntime {
 
     Environment& environment() { return environment_; }
     QtRunLoop& runLoop() { return runLoop_; }
+    WindowShown& windowShown() { return windowShown_; }
     QtSettingsStore& settings() { return settings_; }
     KeychainSecureStore& secureStore() { return secureStore_; }
 
@@ -63,6 +64,7 @@ class QtRuntime {
   private:
     StreamLog log_;
     QtRunLoop runLoop_;
+    WindowShown windowShown_;              // outlives the workers that read it
     QtBlockingFetcher fetcher_;            // outlives the workers that call it
     PosixStreamSockets sockets_;           // likewise
     QtDownloadTransport downloads_;        // likewise

@@ -280,11 +280,21 @@ void ImageView::setImageName(std::string name) {
 }
 void ImageView::setPicture(std::shared_ptr<const Picture> picture) {
     const Size size = picture ? Size{double(picture->width()), double(picture->height())} : Size{};
+    if (picture && picture != picture_)
+        ++pictureCount_;
     assignChanged(picture_, std::move(picture));
     setImageSize(size);
 }
 void ImageView::setImageSize(Size size) {
     assignChanged(imageSize_, size);
+}
+void ImageView::setDoubleTapAction(std::function<void()> action) {
+    doubleTapAction_ = std::move(action);
+}
+void ImageView::userDidDoubleTap() {
+    // A copy: the action may replace it.
+    if (auto action = doubleTapAction_)
+        action();
 }
 
 }  // namespace platform::ui

@@ -3,6 +3,7 @@
 // core and the automation driver read and change it. Every view the core names carries
 // that name as its identifier.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -247,11 +248,21 @@ class ImageView : public View {
     bool hasImage() const { return !imageName_.empty() || picture_ != nullptr; }
     Size imageSize() const { return imageSize_; }
     void setImageSize(Size size);
+    // How many pictures the view has been given: a script sees a live picture move.
+    std::uint64_t pictureCount() const { return pictureCount_; }
+
+    // What a double tap on the view does; a view without one ignores double taps.
+    void setDoubleTapAction(std::function<void()> action);
+    bool hasDoubleTapAction() const { return static_cast<bool>(doubleTapAction_); }
+    // A user's double tap.
+    void userDidDoubleTap();
 
   private:
     std::string imageName_;
     std::shared_ptr<const Picture> picture_;
     Size imageSize_;
+    std::uint64_t pictureCount_ = 0;
+    std::function<void()> doubleTapAction_;
 };
 
 }  // namespace platform::ui

@@ -272,6 +272,43 @@ TEST_F(DriverTest, DoubleTapLandsTwiceOnlyWhereItsTargetStillShows) {
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
+// An image view that takes double taps gets one; the dump counts the pictures it was given.
+TEST_F(DriverTest, DoubleTapReachesAnImageThatTakesIt) {
+    auto image = addTo<ImageView>(form->view(), {0, 300, 80, 60}, "camera");
+    image->setDoubleTapAction([&] { effects.push_back("double tap camera"); });
+    ASSERT_TRUE(driver.runCommand("double-tap camera").ok);
+    EXPECT_EQ(effects, (Effects{"double tap camera"}));
+
+    const auto picture =
+        std::make_shared<const platform::Picture>(2, 2, std::vector<std::uint8_t>(16, 255));
+    image->setPicture(picture);
+    image->setPicture(picture);
+    image->setPicture(
+        std::make_shared<const platform::Picture>(2, 2, std::vector<std::uint8_t>(16, 0)));
+    EXPECT_NE(driver.dump().find("image camera: 2x2 #2\n"), std::string::npos) << driver.dump();
+}
+
+TEST_F(DriverTest, MinimizeAndRestoreTellTheRuntime) {
+    ASSERT_TRUE(driver.runCommand("minimize").ok);
+    EXPECT_FALSE(runtime.windowShown().isShown());
+    ASSERT_TRUE(driver.runCommand("restore").ok);
+    EXPECT_TRUE(runtime.windowShown().isShown());
+}
+
+TEST_F(DriverTest, WaitForFileLetsTimePassUntilTheFileIsThere) {
+    const auto file = std::filesystem::path(::testing::TempDir()) / "driver-wait-for-file";
+    std::filesystem::remove(file);
+    form->scope().performAfter(1.5, [&] { std::ofstream(file) << "x"; });
+    auto result = driver.runCommand("wait-for-file \"" + file.string() + "\" 5");
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_GE(runtime.runLoop().now(), 1.5);
+    EXPECT_LT(runtime.runLoop().now(), 1.6);
+    std::filesystem::remove(file);
+    result = driver.runCommand("wait-for-file \"" + file.string() + "\" 1");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("did not appear"), std::string::npos) << result.error;
+}
+
 TEST_F(DriverTest, FillTypesIntoTheField) {
     ASSERT_TRUE(driver.runCommand("fill userNameTxtFld \"john doe\"").ok);
     auto* field = form->view().find<TextField>("userNameTxtFld");

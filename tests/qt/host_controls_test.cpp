@@ -282,5 +282,40 @@ TEST_F(Controls, ImagesShowNamedResourcesAndDecodedPictures) {
     EXPECT_EQ(host.screenshot().pixelColor(40, 240), QColor(Qt::white));
 }
 
+// A double click reaches an image that takes double taps; on one that does not it goes on
+// to the view below.
+TEST_F(Controls, ADoubleClickReachesAnImageThatTakesDoubleTaps) {
+    openWindow();
+    auto pane = addTo<ImageView>(screen(), {0, 100, 160, 120});
+    auto plain = addTo<ImageView>(screen(), {0, 300, 160, 120});
+    int doubleTaps = 0;
+    pane->setDoubleTapAction([&] { ++doubleTaps; });
+
+    for (ImageView* image : {pane.get(), plain.get()}) {
+        QWidget* widget = widgetOf(*image);
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseDClick(host.windowHandle(), Qt::LeftButton, {},
+                           widget->mapTo(&host, widget->rect().center()));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(doubleTaps, 1);
+}
+
+// The window minimized and shown again, as the desktop's controls do it: the runtime's flag
+// follows, for the workers that skip decoding.
+TEST_F(Controls, MinimizingTheWindowIsReportedToTheRuntime) {
+    platform::WindowShown shown;
+    host.reportShownTo(shown);
+    EXPECT_TRUE(shown.isShown());
+    host.showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown.isShown());
+    host.showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown.isShown());
+    host.hide();
+    EXPECT_FALSE(shown.isShown());
+}
+
 }  // namespace
 }  // namespace host_testing
