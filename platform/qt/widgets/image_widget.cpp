@@ -1,6 +1,9 @@
 #include "platform/qt/widgets/image_widget.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+
+#include "platform/picture_timing.h"
 
 namespace platform::qt {
 
@@ -24,6 +27,14 @@ void ImageWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, image_);
+    if (auto* probe = platform::pictureTimingProbe())
+        probe->pictureDrawn(image_.constBits());
+}
+
+void ImageWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && onDoubleClick && onDoubleClick())
+        return;
+    ViewWidget::mouseDoubleClickEvent(event);
 }
 
 }  // namespace platform::qt
