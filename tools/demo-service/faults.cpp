@@ -6,7 +6,7 @@
 namespace demo {
 namespace {
 
-constexpr std::array<std::pair<Fault, std::string_view>, 30> kNames{{
+constexpr std::array<std::pair<Fault, std::string_view>, 31> kNames{{
     {Fault::None, "none"},
     {Fault::HttpError, "http-error"},
     {Fault::HttpNoStatus, "http-no-status"},
@@ -34,6 +34,7 @@ constexpr std::array<std::pair<Fault, std::string_view>, 30> kNames{{
     {Fault::StreamHttp, "stream-http"},
     {Fault::StreamStall, "stream-stall"},
     {Fault::StreamNoHuffmanTables, "stream-no-huffman-tables"},
+    {Fault::StreamDropOnce, "stream-drop-once"},
     {Fault::LocationWild, "location-wild"},
     {Fault::DirectionsFail, "directions-fail"},
     {Fault::PushFlood, "push-flood"},

@@ -38,6 +38,7 @@ enum class Fault {
     StreamHttp,               // the port answers like a web server ("400 Bad Request")
     StreamStall,              // after some pictures, sending stops in the middle of a frame
     StreamNoHuffmanTables,    // a camera's first picture has tables of its own, later ones none
+    StreamDropOnce,           // the first stream connection is reset after 2 s
     // Locations and routes.
     LocationWild,    // the van's longitude is 377487179.785749
     DirectionsFail,  // the directions answer is HTTP 500

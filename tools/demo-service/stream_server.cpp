@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRequestTimeoutSeconds = 10;
 // Whole frames sent before a stall.
 constexpr int kFramesBeforeStall = 3;
+// stream-drop-once: how long the first connection is served.
+constexpr std::chrono::seconds kDropAfter{2};
 
 // A bound (not yet listening) socket on `bind`:`port`.
 int bindSocket(const std::string& bind, int port) {
@@ -176,6 +179,8 @@ struct StreamServer::Impl {
     std::mutex mutex;
     std::condition_variable stopRequested;
     bool stopping = false;
+    // stream-drop-once: the first connection that streams has been dropped.
+    std::atomic<bool> droppedOnce{false};
     std::list<Client> clients;  // written by the acceptor thread and stop() only
 
     int start(const std::string& bind, int port);
@@ -330,6 +335,8 @@ void StreamServer::Impl::stream(int fd, const std::string& serial) {
     }
     if (fault == Fault::StreamByteAtATime)
         setOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+    const bool drops = fault == Fault::StreamDropOnce && !droppedOnce.exchange(true);
+    const auto dropAt = Clock::now() + kDropAfter;
     const auto interval = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(1.0 / std::max(1, settings.fps)));
     auto next = Clock::now();
@@ -353,6 +360,11 @@ void StreamServer::Impl::stream(int fd, const std::string& serial) {
                 holdSilently(fd);
             if (fault == Fault::StreamResetMidFrame && waitUntil(Clock::now() + interval))
                 setOption(fd, SOL_SOCKET, SO_LINGER, linger{1, 0});  // close() now resets
+            return;
+        }
+        if (drops && Clock::now() >= dropAt) {
+            setOption(fd, SOL_SOCKET, SO_LINGER, linger{1, 0});  // close() now resets
+            log.write("STREAM dropped");
             return;
         }
         const bool sent =
