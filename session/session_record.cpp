@@ -12,6 +12,7 @@ constexpr const char* kIsAutoUpdate = "isAutoUpdate";
 constexpr const char* kIsPushNotif = "isPushNotif";
 constexpr const char* kIsAutoLogin = "isAutoLogin";
 constexpr const char* kIsAlertsFirstUpdate = "isAlertsFirstUpdate";
+constexpr const char* kIsSmoothLiveView = "isSmoothLiveView";
 constexpr const char* kLoggedUserName = "loggedUserName";
 constexpr const char* kLoggedPassword = "loggedPassword";
 constexpr const char* kBBBK = "BBBK";
@@ -50,6 +51,7 @@ void SessionRecord::loadSettings(std::function<void()> done) {
     isPushNotif = store.boolForKey(kIsPushNotif);
     isAutoLogin = store.boolForKey(kIsAutoLogin);
     isAlertsFirstUpdate = store.boolForKey(kIsAlertsFirstUpdate);
+    isSmoothLiveView = store.boolForKey(kIsSmoothLiveView);
     loggedUserName = store.stringForKey(kLoggedUserName);
     BBBK = store.stringForKey(kBBBK);
     autoLogin = store.boolForKey(kAutoLogin);
@@ -73,6 +75,7 @@ void SessionRecord::saveSettings() {
     store.setBool(kIsPushNotif, isPushNotif);
     store.setBool(kIsAutoLogin, isAutoLogin);
     store.setBool(kIsAlertsFirstUpdate, isAlertsFirstUpdate);
+    store.setBool(kIsSmoothLiveView, isSmoothLiveView);
     writeText(store, kLoggedUserName, loggedUserName);
     auto& secure = *platform::env().secureStore;
     if (loggedPassword) {

@@ -27,6 +27,8 @@ class SessionRecord {
     bool isPushNotif = false;
     bool isAutoLogin = false;
     bool isAlertsFirstUpdate = false;
+    // Live pictures go to their panes as they come, instead of at the next display pass.
+    bool isSmoothLiveView = false;
     std::optional<std::string> loggedUserName;
     std::optional<std::string> loggedPassword;
     std::optional<std::string> BBBK;

@@ -29,7 +29,7 @@ struct SwitchRow {
     void (SettingsViewController::*toggled)(Switch&);
 };
 
-// Rows 0, 1 and 3; row 2 is the default device.
+// Rows 0, 1, 3 and 4; row 2 is the default device.
 const SwitchRow* switchRow(int row) {
     static const SwitchRow rows[] = {
         {"Auto Update", "autoUpdateSwitch", &SessionRecord::isAutoUpdate,
@@ -38,6 +38,8 @@ const SwitchRow* switchRow(int row) {
          &SettingsViewController::pNotificationsToggled},
         {"Auto login", "autoLoginSwitch", &SessionRecord::isAutoLogin,
          &SettingsViewController::pAutoLoginToggled},
+        {"Smooth live view", "smoothLiveViewSwitch", &SessionRecord::isSmoothLiveView,
+         &SettingsViewController::smoothLiveViewToggled},
     };
     switch (row) {
         case 0:
@@ -46,6 +48,8 @@ const SwitchRow* switchRow(int row) {
             return &rows[1];
         case 3:
             return &rows[2];
+        case 4:
+            return &rows[3];
         default:
             return nullptr;
     }
@@ -80,7 +84,7 @@ void SettingsViewController::viewDidLoad() {
 }
 
 int SettingsViewController::tableViewNumberOfRowsInSection(TableView&, int) {
-    return 4;
+    return 5;
 }
 
 std::shared_ptr<TableViewCell> SettingsViewController::tableViewCellForRowAtIndexPath(
@@ -138,6 +142,10 @@ void SettingsViewController::pNotificationsToggled(Switch& sender) {
 
 void SettingsViewController::pAutoLoginToggled(Switch& sender) {
     store(&SessionRecord::isAutoLogin, sender);
+}
+
+void SettingsViewController::smoothLiveViewToggled(Switch& sender) {
+    store(&SessionRecord::isSmoothLiveView, sender);
 }
 
 void SettingsViewController::selectDevice(int cams) {

@@ -1,5 +1,5 @@
 #pragma once
-// The settings screen: three stored options as switches, the default device (chosen from
+// The settings screen: four stored options as switches, the default device (chosen from
 // the account's devices, with the device picker when there are several), and the sign-out.
 
 #include <memory>
@@ -37,6 +37,7 @@ class SettingsViewController : public platform::ui::ViewController,
     void autoUpdateToggled(platform::ui::Switch& sender);
     void pNotificationsToggled(platform::ui::Switch& sender);
     void pAutoLoginToggled(platform::ui::Switch& sender);
+    void smoothLiveViewToggled(platform::ui::Switch& sender);
 
     // The default-device request; the row passes 4.
     void selectDevice(int cams);

@@ -44,6 +44,12 @@ void CameraSlots::initStreamingVars() {
     slots_.fill(Slot{});
 }
 
+void CameraSlots::restartStreaming() {
+    placeholderLoaded_ = true;
+    for (Slot& slot : slots_)
+        slot = Slot{.image = std::move(slot.image), .acceptedAt = slot.acceptedAt};
+}
+
 bool CameraSlots::setImage(int camera, const std::optional<PictureData>& data,
                            StreamStatistics& statistics, StreamSource source) {
     if (!valid(camera) || !data)
@@ -51,16 +57,24 @@ bool CameraSlots::setImage(int camera, const std::optional<PictureData>& data,
     Slot& slot = slots_[camera];
     if (data->length == slot.lastLength) {
         ++statistics.frames_repeated;
+        if (slot.owed && data->picture) {
+            slot.owed = false;
+            slot.image = SlotImage::picture(data->picture);
+            slot.fresh = true;
+        }
         return false;
     }
-    if (!data->picture)
+    if (!data->picture && !data->skipped)
         return false;
     slot.lastLength = data->length;
-    slot.image = SlotImage::picture(data->picture);
+    slot.owed = data->skipped;
+    if (!data->skipped) {
+        slot.image = SlotImage::picture(data->picture);
+        slot.fresh = true;
+    }
     // Snapshot polls mark the first picture themselves, with the handshake.
     if (source == StreamSource::kSockets)
         setIfUnset(statistics.timer_after_successful_frame_received, getTime());
-    slot.fresh = true;
     slot.silence = 0;
     slot.acceptedAt = platform::env().runLoop->now();
     ++statistics.frames_successful;
@@ -91,6 +105,12 @@ SlotImage CameraSlots::takeFreshImage(int camera) {
         return {};
     slots_[camera].fresh = false;
     return slots_[camera].image;
+}
+
+SlotImage CameraSlots::takeFreshPicture(int camera) {
+    if (!valid(camera) || slots_[camera].image.decoded() == nullptr)
+        return {};
+    return takeFreshImage(camera);
 }
 
 void CameraSlots::closeStreams() {
@@ -131,15 +151,28 @@ std::int32_t SlotDecoder::lastImageLength(int camera) const {
 }
 
 PictureData SlotDecoder::decode(int camera, std::string_view data,
-                                std::optional<platform::PixelSize> shownAt) {
+                                std::optional<platform::PixelSize> shownAt, Decoding decoding) {
     const auto length = static_cast<std::int32_t>(
         std::min<std::size_t>(data.size(), std::numeric_limits<std::int32_t>::max()));
     PictureData result{length, nullptr};
-    if (camera < 0 || camera >= kCameraCount || length == lastLengths_[camera])
+    if (camera < 0 || camera >= kCameraCount)
+        return result;
+    const bool repeat = length == lastLengths_[camera];
+    if (decoding == Decoding::kLengthsOnly) {
+        if (!repeat) {
+            result.skipped = true;
+            lastLengths_[camera] = length;
+            owed_[camera] = true;
+        }
+        return result;
+    }
+    if (repeat && !owed_[camera])
         return result;
     result.picture = platform::decodeJpeg(data, shownAt);
-    if (result.picture)
+    if (result.picture) {
         lastLengths_[camera] = length;
+        owed_[camera] = false;
+    }
     return result;
 }
 

@@ -14,6 +14,11 @@
 // own copy of the last lengths, decodes only what is not a repeat by that copy, and posts
 // the result to setImage() on the main thread, which applies the same rule to its own
 // lengths. Both copies start at -1 and change on the same pictures, so they stay in step.
+//
+// While the window is not shown, a worker decodes nothing: a new picture goes as its length,
+// marked skipped, and the slot counts it as taken but keeps showing what it showed. Both
+// sides then owe that camera a picture: the next one that comes while the window shows is
+// decoded and shown even when its length marks a repeat.
 
 #include <array>
 #include <cstdint>
@@ -25,6 +30,7 @@
 #include "platform/jpeg_decoder.h"
 #include "platform/picture.h"
 #include "platform/ui/geometry.h"
+#include "platform/window_shown.h"
 #include "streaming/frame_protocol.h"
 #include "streaming/stream_statistics.h"
 
@@ -64,7 +70,17 @@ class SlotImage {
 struct PictureData {
     std::int32_t length = 0;
     std::shared_ptr<const platform::Picture> picture;
+    // Left undecoded on purpose while the window was not shown.
+    bool skipped = false;
 };
+
+// Whether a worker decodes what it reads: not while nobody can see the pictures.
+enum class Decoding { kPictures, kLengthsOnly };
+// Any thread: kLengthsOnly while the desktop does not show the window (`shown` may be null:
+// a runtime without the notion always shows it).
+inline Decoding decodingFor(const platform::WindowShown* shown) {
+    return shown != nullptr && !shown->isShown() ? Decoding::kLengthsOnly : Decoding::kPictures;
+}
 
 // Who feeds the slots; only the socket stream marks the first picture's moment itself.
 enum class StreamSource { kSockets, kSnapshots };
@@ -77,13 +93,19 @@ class CameraSlots {
     // The slots' part of a stream screen's start: the placeholder loaded, every slot empty,
     // not fresh, silent for 0 reports, last length -1.
     void initStreamingVars();
+    // A new session on the same screen: as initStreamingVars(), but every slot keeps its
+    // image and the moment it took it, so the panes show their last pictures (and how old
+    // they are) until new ones come.
+    void restartStreaming();
 
     // Offers `data` to `camera` (0 to 3; any other index is refused); true when accepted as
     // new. No data: refused. As long as the slot's last picture: a repeat, counted in
-    // `frames_repeated`. Not decoded: refused, nothing changes. Otherwise it becomes the
+    // `frames_repeated` (when the slot owes a picture, a decoded repeat becomes the current
+    // image, fresh). Not decoded: refused, nothing changes. Otherwise it becomes the
     // current image, fresh, the silence count drops to 0, its length is remembered and
     // `frames_successful` grows; from the socket stream the first one also sets
-    // `timer_after_successful_frame_received`.
+    // `timer_after_successful_frame_received`. A skipped picture is taken the same way but
+    // the image stays, and the slot owes a picture.
     bool setImage(int camera, const std::optional<PictureData>& data, StreamStatistics& statistics,
                   StreamSource source);
 
@@ -98,6 +120,10 @@ class CameraSlots {
     // The display pass: the current image if it changed since the last call (the fresh flag
     // is cleared either way), else an empty one.
     SlotImage takeFreshImage(int camera);
+    // The current image if it is a picture that changed since the display pass took it (the
+    // fresh flag is then cleared), else an empty one: for showing pictures as they come,
+    // leaving placeholders to the pass.
+    SlotImage takeFreshPicture(int camera);
 
     // The slots' part of closing the session: every picture released, the slots empty and
     // the placeholder forgotten. Lengths and counts stay until the next initStreamingVars().
@@ -123,6 +149,8 @@ class CameraSlots {
         std::int32_t silence = 0;
         std::int32_t lastLength = -1;
         std::optional<double> acceptedAt;
+        // A picture was taken undecoded: the next decoded one is shown, even a repeat.
+        bool owed = false;
     };
     static bool valid(int camera) { return camera >= 0 && camera < kCameraCount; }
 
@@ -141,14 +169,17 @@ class SlotDecoder {
     std::int32_t lastImageLength(int camera) const;
 
     // The data for setImage(): decoded, unless its length marks a repeat (only the length
-    // goes, for the slot to count). A decoded picture's length becomes the camera's last,
-    // as the slot will take it. Minimum sizes are the caller's (pictureFeed for the socket
-    // stream).
+    // goes, for the slot to count) and the camera is owed no picture. A decoded picture's
+    // length becomes the camera's last, as the slot will take it. With kLengthsOnly a
+    // picture that is no repeat goes skipped: its length becomes the last and the camera is
+    // owed a picture. Minimum sizes are the caller's (pictureFeed for the socket stream).
     PictureData decode(int camera, std::string_view data,
-                       std::optional<platform::PixelSize> shownAt = std::nullopt);
+                       std::optional<platform::PixelSize> shownAt = std::nullopt,
+                       Decoding decoding = Decoding::kPictures);
 
   private:
     std::array<std::int32_t, kCameraCount> lastLengths_{-1, -1, -1, -1};
+    std::array<bool, kCameraCount> owed_{};
 };
 
 }  // namespace streaming

@@ -60,6 +60,16 @@ void FourStreamsViewController::viewDidLoad() {
     activityIndicator = root.find<ActivityIndicatorView>("activityIndicator");
     for (int camera = 0; camera < 4; ++camera)
         staleMarks_[camera] = root.find<Label>("staleMark" + std::to_string(camera + 1));
+    largeCameraLabel_ = root.find<Label>("largeCameraLabel");
+    const auto views = cameraViews();
+    for (int camera = 0; camera < 4; ++camera) {
+        if (views[camera] == nullptr)
+            continue;
+        views[camera]->setDoubleTapAction([this, camera] {
+            showLargeCamera(largeCamera_ == camera ? std::nullopt : std::optional<int>(camera));
+        });
+    }
+    smoothLiveView_ = SessionRecord::current()->isSmoothLiveView;
     viewWillLayoutSubviews();
     setExtendsUnderTopBar(false);
 
@@ -121,6 +131,7 @@ void FourStreamsViewController::relayoutPic(const std::string& cameras) {
             views[camera]->setFrame({bounds.x + 3, bounds.y + 3 + camera * r, vw, r - 3});
         }
     }
+    layoutLargeCamera(bounds);
     for (int camera = 0; camera < 4; ++camera) {
         if (views[camera] == nullptr || staleMarks_[camera] == nullptr)
             continue;
@@ -129,6 +140,30 @@ void FourStreamsViewController::relayoutPic(const std::string& cameras) {
             {paneWidth - kMarkWidth - kMarkInset, kMarkInset, kMarkWidth, kMarkHeight});
     }
     publishShownSizes();
+}
+
+void FourStreamsViewController::layoutLargeCamera(const Rect& bounds) {
+    const auto views = cameraViews();
+    for (int camera = 0; camera < 4; ++camera) {
+        if (views[camera] == nullptr)
+            continue;
+        const bool large = largeCamera_ == camera;
+        views[camera]->setHidden(largeCamera_ && !large);
+        if (large)
+            views[camera]->setFrame(bounds);
+    }
+    if (largeCameraLabel_ != nullptr) {
+        largeCameraLabel_->setHidden(!largeCamera_);
+        if (largeCamera_)
+            largeCameraLabel_->setText(platform::format("Camera %d", *largeCamera_ + 1));
+    }
+}
+
+void FourStreamsViewController::showLargeCamera(std::optional<int> camera) {
+    if (camera && (*camera < 0 || *camera >= 4))
+        return;
+    largeCamera_ = camera;
+    relayoutPics();
 }
 
 void FourStreamsViewController::publishShownSizes() {
@@ -217,7 +252,44 @@ void FourStreamsViewController::createInfoBarButton() {
     auto info =
         std::make_shared<BarButtonItem>(BarButtonSystemItem::Info, [this] { btnInfoAction(); });
     info->identifier = "btnInfo";
-    navigationItem().setRightBarButtonItems({BarButtonItem::fixedSpace(), info});
+    if (!sessionEnded_) {
+        navigationItem().setRightBarButtonItems({BarButtonItem::fixedSpace(), info});
+        return;
+    }
+    auto retry = std::make_shared<BarButtonItem>("Retry", BarButtonItemStyle::Plain,
+                                                 [this] { retryStreaming(); });
+    retry->identifier = "btnRetry";
+    navigationItem().setRightBarButtonItems({BarButtonItem::fixedSpace(), info, retry});
+}
+
+void FourStreamsViewController::sessionEnded() {
+    if (sessionEnded_ || !socketStream_)
+        return;
+    sessionEnded_ = true;
+    createInfoBarButton();
+}
+
+void FourStreamsViewController::retryStreaming() {
+    if (!sessionEnded_ || !socketStream_)
+        return;
+    sessionEnded_ = false;
+    createInfoBarButton();
+    cameraSlots().restartStreaming();
+    slotsOwner = this;
+    statistics_.reset();
+    const Brand& brand = SessionRecord::current()->brand();
+    socketStream_->startSocketsStreaming(brand.streamHost, brand.streamPort, BBBKID);
+}
+
+void FourStreamsViewController::picturesOffered() {
+    if (!smoothLiveView_ || !isVisible())
+        return;
+    const auto views = cameraViews();
+    for (int camera = 0; camera < 4; ++camera) {
+        const streaming::SlotImage image = cameraSlots().takeFreshPicture(camera);
+        if (!image.empty() && views[camera] != nullptr)
+            image.showIn(*views[camera]);
+    }
 }
 
 void FourStreamsViewController::btnInfoAction() {

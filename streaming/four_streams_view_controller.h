@@ -2,7 +2,10 @@
 // The live view of one device's four cameras: four panes, stacked upright and two by two on
 // the side. In socket mode the pictures come from the frame stream, in HTTP mode from the
 // snapshot polls; both fill the process-wide camera slots, and a display pass every 0.6 s
-// puts what changed into the panes. The info button shows the stream's figures.
+// puts what changed into the panes (with "Smooth live view" on, pictures go to their panes
+// as they come). The info button shows the stream's figures; once a socket session has
+// ended, Retry starts a new one. A double tap on a pane shows its camera alone, large; a
+// double tap on it goes back to the four.
 
 #include <array>
 #include <memory>
@@ -47,9 +50,19 @@ class FourStreamsViewController : public platform::ui::ViewController,
     void setNoStream(int camera);
     void setNoStreamNow(int camera);
 
+    // The info item, and Retry beside it while the socket session has ended.
     void createInfoBarButton();
     // The figures for 3 s in a panel above the navigation bar.
     void btnInfoAction();
+    // A new socket session on this screen once the last one has ended: the figures from
+    // zero, the overlays as at the start, the panes on their last pictures until new ones
+    // come.
+    void retryStreaming();
+    bool offersRetry() const { return sessionEnded_; }
+
+    // Shows `camera` (0 to 3) alone over the content area, or the four panes again.
+    void showLargeCamera(std::optional<int> camera);
+    std::optional<int> largeCamera() const { return largeCamera_; }
 
     // The stream's overlay and figures. The overlay covers the screen's view only, never
     // the navigation bar.
@@ -57,6 +70,8 @@ class FourStreamsViewController : public platform::ui::ViewController,
     void endProgress(const std::string& text) override;
     void failProgress(const std::string& text) override;
     streaming::StreamStatistics& streamStatistics() override { return statistics_; }
+    void picturesOffered() override;
+    void sessionEnded() override;
 
     // Set by the opener before the view loads.
     std::string BBBKID;
@@ -82,11 +97,19 @@ class FourStreamsViewController : public platform::ui::ViewController,
     void updateStaleMarks();
     // Tells the workers the panes' sizes, so pictures decode no larger than shown.
     void publishShownSizes();
+    // The large pane over the content area, the others hidden (their frames stay the four
+    // panes', so their pictures keep decoding at that size).
+    void layoutLargeCamera(const platform::ui::Rect& bounds);
 
     service::ProgressOverlay HUD;
     streaming::StreamStatistics statistics_;
     std::unique_ptr<streaming::SocketFrameStream> socketStream_;
     std::unique_ptr<streaming::SnapshotPolling> snapshotPolling_;
     std::array<platform::ui::Label*, 4> staleMarks_{};
+    platform::ui::Label* largeCameraLabel_ = nullptr;
     platform::TaskId pendingPass_ = 0;
+    // Read when the screen loads.
+    bool smoothLiveView_ = false;
+    bool sessionEnded_ = false;
+    std::optional<int> largeCamera_;
 };

@@ -6,7 +6,7 @@
 namespace streaming {
 
 FramePictures decodeFramePictures(const CompletedFrame& frame, SlotDecoder& decoder,
-                                  const ShownSizes& sizes) {
+                                  const ShownSizes& sizes, Decoding decoding) {
     FramePictures out;
     out.silent = frame.parsed.silent;
     for (const Picture& picture : frame.parsed.pictures()) {
@@ -16,7 +16,7 @@ FramePictures decodeFramePictures(const CompletedFrame& frame, SlotDecoder& deco
         const std::string_view bytes(
             reinterpret_cast<const char*>(frame.payload.data() + picture.offset), picture.length);
         out.pictures[static_cast<std::size_t>(picture.camera)] =
-            decoder.decode(picture.camera, bytes, sizes.get(picture.camera));
+            decoder.decode(picture.camera, bytes, sizes.get(picture.camera), decoding);
     }
     return out;
 }

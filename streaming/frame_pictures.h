@@ -20,9 +20,10 @@ struct FramePictures {
     std::array<std::optional<PictureData>, kCameraCount> pictures{};
 };
 
-// Worker side. Pictures under 100 bytes are left out; a repeat goes as its length only.
+// Worker side. Pictures under 100 bytes are left out; a repeat goes as its length only, and
+// so does every picture with kLengthsOnly (see SlotDecoder).
 FramePictures decodeFramePictures(const CompletedFrame& frame, SlotDecoder& decoder,
-                                  const ShownSizes& sizes);
+                                  const ShownSizes& sizes, Decoding decoding = Decoding::kPictures);
 
 // Main thread. Returns how many pictures the slots took as new.
 int offerFramePictures(const FramePictures& frame, CameraSlots& slots,

@@ -61,7 +61,8 @@ void SnapshotPolling::refreshCamera(const std::string& cameras) {
     for (int camera = 0; camera < kCameraCount; ++camera)
         urls[camera] = snapshotURL(server_, serial_, camera + 1);
     worker_ = scope_.startWorker(
-        [this, cameras, decoder = decoder_, urls](platform::WorkerContext& job) mutable {
+        [this, cameras, decoder = decoder_, urls,
+         shown = platform::env().windowShown](platform::WorkerContext& job) mutable {
             platform::BlockingFetcher* fetcher = platform::installedFetcher();
             for (int camera = 0; camera < kCameraCount; ++camera) {
                 if (job.isCancelled())
@@ -74,7 +75,8 @@ void SnapshotPolling::refreshCamera(const std::string& cameras) {
                                              .maxBodyBytes = kMaxSnapshotBytes});
                     // Any answer's body is the picture; only a failed transfer gives none.
                     if (!result.error)
-                        data = decoder.decode(camera, result.body, shownSizes().get(camera));
+                        data = decoder.decode(camera, result.body, shownSizes().get(camera),
+                                              decodingFor(shown));
                 }
                 job.post([this, camera, data = std::move(data)] { takeSnapshot(camera, data); });
             }
@@ -100,6 +102,7 @@ void SnapshotPolling::takeSnapshot(int camera, const std::optional<PictureData>&
     statistics.bytes_read += data->length;
     if (data->length == 0 || !accepted)
         slots.setNoStream(camera);
+    client_.picturesOffered();
 }
 
 void SnapshotPolling::endPoll(const std::string& cameras, const SlotDecoder& decoder) {

@@ -3,7 +3,8 @@
 // server for the latest JPEG of each camera, one poll after another.
 //
 // A poll fetches cameras 1 to 4 in order on a worker, each within 10 seconds and 8 MB, and decodes
-// what it gets there (a SlotDecoder, so repeats stay undecoded). Each camera's outcome is
+// what it gets there (a SlotDecoder, so repeats stay undecoded; nothing while the window is
+// not shown). Each camera's outcome is
 // handed to the camera slots on the main thread as it arrives; the last one arms the next
 // poll: 1.0 s later when camera 4's picture was taken as new, 3.0 s otherwise. The chain ends
 // for good at the first poll that finds the screen not visible.
@@ -26,6 +27,8 @@ class SnapshotPollingClient {
     virtual bool isVisible() const = 0;
     // The screen's figures, which the polls and the slots update.
     virtual StreamStatistics& streamStatistics() = 0;
+    // The slots were offered a camera's snapshot.
+    virtual void picturesOffered() = 0;
 
   protected:
     ~SnapshotPollingClient() = default;

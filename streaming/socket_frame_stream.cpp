@@ -8,6 +8,7 @@
 
 #include "platform/environment.h"
 #include "platform/main_thread.h"
+#include "platform/picture_timing.h"
 #include "platform/stream_socket.h"
 #include "streaming/camera_slots.h"
 #include "streaming/frame_assembler.h"
@@ -45,6 +46,7 @@ struct SocketFrameStream::Reader {
     std::string serial;
     std::shared_ptr<std::atomic<bool>> hidden;
     std::shared_ptr<ReadWatch> reads;
+    const platform::WindowShown* windowShown = nullptr;
     FrameAssembler assembler{};
     SlotDecoder decoder{};
     std::int64_t publishedRead = 0;
@@ -87,10 +89,7 @@ struct SocketFrameStream::Reader {
                         readError(job);
                         return;
                     }
-                    job.post([stream = stream] {
-                        setIfUnset(stream->client_.streamStatistics().timer_after_handshake,
-                                   getTime());
-                    });
+                    job.post([stream = stream] { stream->streamEnded(); });
                     while (job.pause(kIdle)) {
                     }
                     return;
@@ -165,10 +164,17 @@ struct SocketFrameStream::Reader {
             }
             double pause = kAfterIncompleteFrame;
             if (assembler.isComplete()) {
+                const auto readAt = platform::PictureTimingProbe::Clock::now();
                 const CompletedFrame frame = assembler.finishFrame();
-                job.post([stream = stream,
-                          pictures = decodeFramePictures(frame, decoder, shownSizes())] {
+                FramePictures pictures =
+                    decodeFramePictures(frame, decoder, shownSizes(), decodingFor(windowShown));
+                if (auto* probe = platform::pictureTimingProbe())
+                    for (const auto& data : pictures.pictures)
+                        if (data && data->picture)
+                            probe->pictureRead(data->picture->pixels(), readAt);
+                job.post([stream = stream, pictures = std::move(pictures)] {
                     offerFramePictures(pictures, cameraSlots(), stream->client_.streamStatistics());
+                    stream->client_.picturesOffered();
                 });
                 pause = kPerMissingCamera * frame.parsed.missing;
             }
@@ -177,7 +183,10 @@ struct SocketFrameStream::Reader {
                 return Next::kStop;
         }
         if (hidden->load()) {
-            job.post([stream = stream] { stream->closeStreams(); });
+            job.post([stream = stream] {
+                stream->closeStreams();
+                stream->client_.sessionEnded();
+            });
             return Next::kStop;
         }
         return Next::kGoOn;
@@ -235,7 +244,8 @@ void SocketFrameStream::startSocketsStreaming(const std::string& host, int port,
                                                   .port = port,
                                                   .serial = serial,
                                                   .hidden = hidden_,
-                                                  .reads = reads_});
+                                                  .reads = reads_,
+                                                  .windowShown = platform::env().windowShown});
     worker_ = scope_.startWorker([reader](platform::WorkerContext& job) { reader->run(job); });
 }
 
@@ -279,6 +289,12 @@ void SocketFrameStream::answered() {
         armPictureDeadline();
 }
 
+void SocketFrameStream::streamEnded() {
+    // The deadlines stay: a stream that ended before its first picture still fails.
+    setIfUnset(client_.streamStatistics().timer_after_handshake, getTime());
+    client_.sessionEnded();
+}
+
 void SocketFrameStream::armPictureDeadline() {
     scope_.cancelPerform(pictureDeadline_);
     pictureDeadline_ = scope_.performAfter(kReplyTimeoutSeconds, [this] {
@@ -313,6 +329,7 @@ void SocketFrameStream::receptionFailed(Failure failure) {
     setIfUnset(client_.streamStatistics().timer_after_handshake, getTime());
     for (int camera = 0; camera < kCameraCount; ++camera)
         cameraSlots().setNoStreamNow(camera);
+    client_.sessionEnded();
 }
 
 }  // namespace streaming

@@ -19,6 +19,9 @@
 // visible (screenNoLongerVisible()); the worker then closes the session at the end of its
 // next readable event, as it would on finding the screen hidden there.
 //
+// Pictures are not decoded while the desktop does not show the window (see camera_slots.h);
+// the frames are read and counted all the same.
+//
 // A server that never gets going ends reception as a read error does (the placeholder in
 // every slot, the socket closed), so the overlay never stays up for good: when the stream
 // ends before the first good prefix, when no good prefix comes within 10 s of the request,
@@ -53,6 +56,11 @@ class SocketFrameStreamClient {
     // The figures the stream writes: its moments and byte counters, `frames_repeated` and
     // the picture counts through the camera slots.
     virtual StreamStatistics& streamStatistics() = 0;
+    // The slots were offered a frame's pictures.
+    virtual void picturesOffered() = 0;
+    // The session ended by itself: reception failed, the server ended the stream, or the
+    // session closed because the screen was left. Nothing more comes until a new session.
+    virtual void sessionEnded() = 0;
 
   protected:
     ~SocketFrameStreamClient() = default;
@@ -74,7 +82,8 @@ class SocketFrameStream {
 
     // Opens the session to `host` and `port` for the device `serial`: shows "Connecting to
     // Server", sets `timer_before_connect` and starts the reader. The camera slots must
-    // have been reset by the screen (initStreamingVars).
+    // have been reset by the screen (initStreamingVars, or restartStreaming for a new
+    // session on the same screen); an earlier session of this stream ends first.
     void startSocketsStreaming(const std::string& host, int port, const std::string& serial);
     // Ends the reader and empties the camera slots.
     void closeStreams();
@@ -100,6 +109,7 @@ class SocketFrameStream {
     // The reader's news, on the main thread.
     void requestSent();
     void answered();
+    void streamEnded();
     // Fails reception `kReplyTimeoutSeconds` from now unless a picture has been taken by then.
     void armPictureDeadline();
     // Four times a second while reading: fails reception once a read inside a frame has waited

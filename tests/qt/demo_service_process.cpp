@@ -11,11 +11,25 @@ constexpr int kStartLimitMs = 120'000;
 
 }  // namespace
 
-DemoServiceProcess::DemoServiceProcess(const QStringList& extraArguments) {
+DemoServiceProcess::DemoServiceProcess(const QStringList& extraArguments)
+    : extraArguments_(extraArguments) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(DEMO_SERVICE_PATH, QStringList{"--http-port", "0", "--stream-port", "0",
-                                                  "--snapshot-port", "0", "--data", data_.path()}
-                                          << extraArguments);
+    start({"--http-port", "0", "--stream-port", "0", "--snapshot-port", "0"});
+}
+
+DemoServiceProcess::~DemoServiceProcess() {
+    stop();
+}
+
+void DemoServiceProcess::restart() {
+    stop();
+    start({"--http-port", QString::number(httpPort_), "--stream-port", QString::number(streamPort_),
+           "--snapshot-port", QString::number(snapshotPort_)});
+}
+
+void DemoServiceProcess::start(const QStringList& ports) {
+    process_.start(DEMO_SERVICE_PATH,
+                   ports + QStringList{"--data", data_.path()} + extraArguments_);
     static const QRegularExpression ready(R"(ready http=(\d+) stream=(\d+) snapshot=(\d+))");
     while (process_.waitForReadyRead(kStartLimitMs)) {
         while (process_.canReadLine()) {
@@ -32,7 +46,7 @@ DemoServiceProcess::DemoServiceProcess(const QStringList& extraArguments) {
                              process_.errorString().toStdString());
 }
 
-DemoServiceProcess::~DemoServiceProcess() {
+void DemoServiceProcess::stop() {
     process_.terminate();
     if (!process_.waitForFinished(10'000))
         process_.kill();

@@ -25,6 +25,10 @@ class DemoServiceProcess {
     explicit DemoServiceProcess(const QStringList& extraArguments = {});
     ~DemoServiceProcess();
 
+    // Stops the service, as an operator or a crash would, and starts it again with the
+    // same data on the same ports.
+    void restart();
+
     int httpPort() const { return httpPort_; }
     int streamPort() const { return streamPort_; }
     int snapshotPort() const { return snapshotPort_; }
@@ -34,6 +38,10 @@ class DemoServiceProcess {
     QString dataDirectory() const { return data_.path(); }
 
   private:
+    void start(const QStringList& ports);
+    void stop();
+
+    QStringList extraArguments_;
     QTemporaryDir data_;
     QProcess process_;
     int httpPort_ = 0;

@@ -1,7 +1,8 @@
 // A user's journeys through the live stream in the real app against the demo service: the
 // default device over sockets, the only device over HTTP, the device choice, what the
-// stream screen makes of each fault of the frame stream, and how its wait ends when the
-// stream server never gets going or stalls.
+// stream screen makes of each fault of the frame stream, how its wait ends when the stream
+// server never gets going or stalls, Retry after a dropped session or a restarted service,
+// one camera large, and pictures shown as they come.
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,9 @@ const char* paneName(Pane pane) {
 
 // What camera pane `camera` (1 to 4) shows in `dump`.
 Pane paneIn(const std::string& dump, int camera) {
-    static const QRegularExpression line(R"(^image mCameraView(\d): (\d+)x(\d+)( noSignal\.png)?$)",
-                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression line(
+        R"(^image mCameraView(\d): (\d+)x(\d+)( noSignal\.png)?( #\d+)?$)",
+        QRegularExpression::MultilineOption);
     for (auto it = line.globalMatch(QString::fromStdString(dump)); it.hasNext();) {
         const auto match = it.next();
         if (match.captured(1).toInt() != camera)
@@ -375,6 +377,138 @@ INSTANTIATE_TEST_SUITE_P(NeverGoingOrStalled, StreamWaits, ::testing::ValuesIn(k
                              return qt_testing::faultTestName(info.param.fault);
                          });
 
+// The van's panes while it streams: its camera 3 sends nothing, so that pane is empty or,
+// after a second, on the placeholder.
+std::vector<std::string> liveVanPanesIn(const std::string& dump) {
+    auto panes = panesIn(dump);
+    if (panes[2] == "empty" || panes[2] == "placeholder")
+        panes[2] = "silent";
+    return panes;
+}
+const std::vector<std::string> kLiveVan{"picture", "picture", "silent", "picture"};
+
+// Retry, then the first pane's line changes as a new picture comes (the pane kept its last
+// picture or the placeholder until then).
+const std::string kLivePicturesAgain =
+    "tap \"Retry\"\n"
+    "wait-for-change \"image mCameraView1:\" 20\n"
+    "tap \"info\"\n"
+    "wait-for \"hud: Connected\" 10\n"
+    "dump\n";
+
+// The first session is reset after 2 s: the panes show the placeholder and Retry shows; one
+// tap brings the live pictures back in every camera that sends.
+TEST_F(StreamJourneys, ADroppedSessionComesBackLiveWithOneTapOnRetry) {
+    qt_testing::DemoServiceProcess service({"--fault", "stream-drop-once"});
+    setDefaultDevice(kVan);
+    const auto result =
+        qt_testing::runWendleScript(dir, service,
+                                    signInAs("demo") + kStreamOverSockets +
+                                        "wait-for \"image mCameraView1: 320x240 #\" 20\n"
+                                        "wait-for \"item: Retry\" 20\n"
+                                        "wait-for \"image mCameraView1: 320x240 noSignal.png\" 5\n"
+                                        "dump\n" +
+                                        kLivePicturesAgain + kLeaveTheStream + "quit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    const auto dumps = dumpsOf(result.out);
+    ASSERT_EQ(dumps.size(), 2u) << result.out;
+    EXPECT_EQ(panesIn(dumps[0]), kPlaceholders) << dumps[0];
+    EXPECT_EQ(liveVanPanesIn(dumps[1]), kLiveVan) << dumps[1];
+    EXPECT_FALSE(has(dumps[1], "item: Retry")) << dumps[1];
+    EXPECT_GT(framesIn(dumps[1]), 0) << dumps[1];
+}
+
+// The service stops in the middle of a live stream and comes back on the same ports: the
+// panes keep their last pictures, Retry shows, and a tap once the service is back brings
+// the pictures back.
+TEST_F(StreamJourneys, AfterTheServiceRestartsRetryBringsThePicturesBack) {
+    qt_testing::DemoServiceProcess service;
+    setDefaultDevice(kVan);
+    const QString back = dir.filePath("service-back");
+    auto wendle = qt_testing::startWendleScript(
+        dir, service,
+        signInAs("demo") + kStreamOverSockets +
+            "wait-for \"image mCameraView4: 320x240 #\" 20\n"
+            "dump\n"
+            "wait-for \"item: Retry\" 30\n"
+            "wait-for-file \"" +
+            back.toStdString() + "\" 60\n" + kLivePicturesAgain + kLeaveTheStream + "quit\n");
+    std::string out;
+    while (!has(out, "screen: FourStreamsViewController") && wendle->waitForReadyRead(60'000))
+        out += wendle->readAllStandardOutput().toStdString();
+    ASSERT_TRUE(has(out, "screen: FourStreamsViewController")) << out;
+    service.restart();
+    QFile(back).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(wendle->waitForFinished(60'000));
+    out += wendle->readAllStandardOutput().toStdString();
+    ASSERT_EQ(wendle->exitCode(), 0) << wendle->readAllStandardError().toStdString() << out;
+    const auto dumps = dumpsOf(out);
+    ASSERT_EQ(dumps.size(), 2u) << out;
+    EXPECT_EQ(liveVanPanesIn(dumps[1]), kLiveVan) << dumps[1];
+    EXPECT_GT(framesIn(dumps[1]), 0) << dumps[1];
+}
+
+// A double tap on camera 2 shows it alone; another shows the four panes again.
+TEST_F(StreamJourneys, OneCameraLargeAndBackToFour) {
+    qt_testing::DemoServiceProcess service;
+    setDefaultDevice(kVan);
+    const auto result =
+        qt_testing::runWendleScript(dir, service,
+                                    signInAs("demo") + kStreamOverSockets +
+                                        "wait-for \"image mCameraView2: 320x240 #\" 20\n"
+                                        "double-tap mCameraView2\n"
+                                        "wait-for \"label: Camera 2\" 5\n"
+                                        "dump\n"
+                                        "double-tap mCameraView2\n"
+                                        "dump\n" +
+                                        kLeaveTheStream + "quit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    const auto dumps = dumpsOf(result.out);
+    ASSERT_EQ(dumps.size(), 2u) << result.out;
+    EXPECT_EQ(panesIn(dumps[0]),
+              (std::vector<std::string>{"missing", "picture", "missing", "missing"}))
+        << dumps[0];
+    EXPECT_FALSE(has(dumps[1], "Camera 2")) << dumps[1];
+    EXPECT_EQ(liveVanPanesIn(dumps[1]), kLiveVan) << dumps[1];
+}
+
+// The picture a pane was given last, by the count the dump shows.
+int pictureCountIn(const std::string& dump, int camera) {
+    const QRegularExpression count(QString(R"(^image mCameraView%1: \d+x\d+ #(\d+)$)").arg(camera),
+                                   QRegularExpression::MultilineOption);
+    const auto match = count.match(QString::fromStdString(dump));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// "Smooth live view" on: a camera sending 30 pictures a second changes its pane at least 10
+// times a second.
+TEST_F(StreamJourneys, SmoothLiveViewMovesThePictureAtLeastTenTimesASecond) {
+    qt_testing::DemoServiceProcess service({"--fps", "30"});
+    setDefaultDevice(kVan);
+    const auto result =
+        qt_testing::runWendleScript(dir, service,
+                                    signInAs("demo") +
+                                        "tap \"Settings\"\n"
+                                        "wait-for \"screen: SettingsViewController\" 10\n"
+                                        "tap \"Smooth live view\"\n"
+                                        "wait-for \"switch smoothLiveViewSwitch: on\" 5\n"
+                                        "back\n"
+                                        "wait-for \"screen: MainMenuViewController\" 10\n" +
+                                        kStreamOverSockets +
+                                        "wait-for \"image mCameraView1: 320x240 #\" 20\n"
+                                        "dump\n"
+                                        "wait 2\n"
+                                        "dump\n" +
+                                        kLeaveTheStream + "quit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    const auto dumps = dumpsOf(result.out);
+    ASSERT_EQ(dumps.size(), 2u) << result.out;
+    const int before = pictureCountIn(dumps[0], 1);
+    const int after = pictureCountIn(dumps[1], 1);
+    ASSERT_GT(before, 0) << dumps[0];
+    EXPECT_GE(after - before, 20) << dumps[0] << dumps[1];
+}
+
 }  // namespace
 
 namespace {
@@ -398,6 +532,8 @@ TEST(StreamFaultCases, CoverEveryStreamFaultOfTheService) {
         tried << c.fault;
     for (const WaitCase& c : kWaitCases)
         tried << c.fault;
+    // Tried by the Retry journey above.
+    tried << "stream-drop-once";
     tried.removeDuplicates();
     listed.sort();
     tried.sort();

@@ -80,8 +80,9 @@ TEST_F(WendleScriptTest, TourDrawsEveryScreen) {
         screenshots += line.rfind("screenshot ", 0) == 0;
         script += line + "\n";
     }
-    // The tour ends on a push notice: alerts come often enough not to keep it waiting.
-    qt_testing::DemoServiceProcess pushing({"--alert-every", "20"});
+    // The tour ends on a push notice: alerts come often enough not to keep it waiting. Its
+    // first live stream is dropped, to show Retry.
+    qt_testing::DemoServiceProcess pushing({"--alert-every", "20", "--fault", "stream-drop-once"});
     const ProgramRun run =
         qt_testing::runWendleScript(dir, pushing, script, QProcessEnvironment::systemEnvironment(),
                                     {"--push-url", QString::fromStdString(pushing.baseURL())});

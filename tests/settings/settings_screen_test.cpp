@@ -57,13 +57,17 @@ class SettingsScreenTest : public DeviceScreensTest {
 };
 
 TEST_F(SettingsScreenTest, EachSwitchWritesItsOneSettingAndSavesIt) {
+    // Before each case: Auto Update on and Push off as set here, Auto login on (openMenu's
+    // sign-in turned it on), Smooth live view off as it starts.
     const struct {
         const char* text;
         const char* identifier;
         const char* key;
-    } cases[] = {{"Auto Update", "autoUpdateSwitch", "isAutoUpdate"},
-                 {"Push Notifications", "pushNotificationsSwitch", "isPushNotif"},
-                 {"Auto login", "autoLoginSwitch", "isAutoLogin"}};
+        bool before;
+    } cases[] = {{"Auto Update", "autoUpdateSwitch", "isAutoUpdate", true},
+                 {"Push Notifications", "pushNotificationsSwitch", "isPushNotif", false},
+                 {"Auto login", "autoLoginSwitch", "isAutoLogin", true},
+                 {"Smooth live view", "smoothLiveViewSwitch", "isSmoothLiveView", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         restart();
@@ -71,8 +75,7 @@ TEST_F(SettingsScreenTest, EachSwitchWritesItsOneSettingAndSavesIt) {
         app.runtime.settings().setBool("isPushNotif", false);
         auto* settings = openSettings();
         ASSERT_NE(settings, nullptr);
-        // openMenu's sign-in turned automatic login on.
-        const bool before = c.key != std::string("isPushNotif");
+        const bool before = c.before;
         Switch* control = toggle(c.identifier);
         ASSERT_NE(control, nullptr);
         EXPECT_TRUE(shows(std::string("switch ") + c.identifier + ": " + (before ? "on" : "off")))
@@ -82,8 +85,7 @@ TEST_F(SettingsScreenTest, EachSwitchWritesItsOneSettingAndSavesIt) {
 
         control->userDidToggle();
         for (const auto& other : cases) {
-            const bool expected =
-                other.key == c.key ? !before : other.key != std::string("isPushNotif");
+            const bool expected = other.key == c.key ? !before : other.before;
             EXPECT_EQ(app.runtime.settings().boolForKey(other.key), expected) << other.key;
         }
         EXPECT_EQ(app.runtime.settings().stringForKey("loggedUserName"), "demo");

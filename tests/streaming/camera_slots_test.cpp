@@ -266,6 +266,8 @@ TEST_F(CameraSlotsTest, AWorkersDecoderDecodesOnlyWhatTheSlotsTakeAndStaysInStep
         const std::string& data;
         bool decoded;
         bool accepted;
+        Decoding decoding = Decoding::kPictures;
+        int shownWidth = 0;  // of the slot's picture afterwards; 0: not checked
     };
     const Case cases[] = {
         {"first picture", 0, small, true, true},
@@ -275,22 +277,57 @@ TEST_F(CameraSlotsTest, AWorkersDecoderDecodesOnlyWhatTheSlotsTakeAndStaysInStep
         {"truncated", 0, broken, false, false},
         {"back to the small one", 0, small, true, true},
         {"another camera's first", 1, small, true, true},
+        // The window is minimized: a new picture is counted, undecoded; the slot keeps its
+        // picture and both sides owe the camera one.
+        {"minimized: a new one", 0, large, false, true, Decoding::kLengthsOnly, 8},
+        {"minimized: the same again", 0, large, false, false, Decoding::kLengthsOnly, 8},
+        {"shown again: the repeat is decoded and shown", 0, large, true, false, Decoding::kPictures,
+         16},
+        {"and then it is a repeat again", 0, large, false, false, Decoding::kPictures, 16},
     };
     SlotDecoder decoder;
     std::int64_t repeats = 0;
+    std::int64_t taken = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const PictureData data = decoder.decode(c.camera, c.data);
+        const PictureData data = decoder.decode(c.camera, c.data, std::nullopt, c.decoding);
         EXPECT_EQ(data.length, std::int32_t(c.data.size()));
         EXPECT_EQ(data.picture != nullptr, c.decoded);
-        if (!c.decoded && data.length == slots.lastImageLength(c.camera))
+        if (data.length == slots.lastImageLength(c.camera))
             ++repeats;
+        if (c.accepted)
+            ++taken;
         EXPECT_EQ(slots.setImage(c.camera, data, statistics, StreamSource::kSockets), c.accepted);
         EXPECT_EQ(statistics.frames_repeated, repeats);
+        EXPECT_EQ(statistics.frames_successful, taken);
         for (int camera = 0; camera < 4; ++camera)
             EXPECT_EQ(decoder.lastImageLength(camera), slots.lastImageLength(camera));
+        if (c.shownWidth != 0) {
+            ASSERT_NE(slots.currentImage(c.camera).decoded(), nullptr);
+            EXPECT_EQ(slots.currentImage(c.camera).decoded()->width(), c.shownWidth);
+        }
     }
-    EXPECT_EQ(repeats, 1);
+    EXPECT_EQ(repeats, 4);
+}
+
+// A new session on the same screen: the lengths and counts start again, the pictures and
+// the moments they came stay until new ones replace them.
+TEST_F(CameraSlotsTest, ARestartKeepsThePicturesAndForgetsTheLengths) {
+    ASSERT_TRUE(offer(0, picture(4, 4), 900));
+    silence(0, 3);
+    slots.setNoStreamNow(1);
+    const auto acceptedAt = slots.lastAcceptedAt(0);
+
+    slots.restartStreaming();
+    EXPECT_TRUE(slots.placeholderLoaded());
+    ASSERT_NE(slots.currentImage(0).decoded(), nullptr);
+    EXPECT_EQ(slots.currentImage(0).decoded()->width(), 4);
+    EXPECT_EQ(slots.lastAcceptedAt(0), acceptedAt);
+    EXPECT_TRUE(slots.currentImage(1).isPlaceholder());
+    EXPECT_FALSE(slots.isFresh(0));
+    EXPECT_EQ(slots.lastImageLength(0), -1);
+    EXPECT_EQ(slots.silenceCount(0), 0);
+    EXPECT_TRUE(offer(0, picture(), 900));
 }
 
 #if PLATFORM_MAIN_THREAD_CHECKS

@@ -178,7 +178,7 @@ TEST(HeaderLookup, FindsTheKeyIgnoringCaseAndReadsTheValueUpToTheAmpersand) {
         EXPECT_EQ(getURLParam(c.header, c.key), c.value) << c.header << " " << c.key;
 
     // The text block's zero bytes are characters like any other.
-    const std::string header = std::string("/recstream4Jpegs?l2=512\0\0", 25) + "&";
+    const std::string header("/recstream4Jpegs?l2=512\0\0&", 26);
     EXPECT_EQ(getURLParam(header, "l2"), 512);
 }
 

@@ -43,6 +43,7 @@ class SnapshotPollingTest : public ::testing::Test, public SnapshotPollingClient
 
     bool isVisible() const override { return visible; }
     StreamStatistics& streamStatistics() override { return statistics; }
+    void picturesOffered() override {}
 
     void start(const std::string& serial = "ABC-123") {
         polling = std::make_unique<SnapshotPolling>(*this, scope, SnapshotServer{"127.0.0.1", 8585},

@@ -43,8 +43,12 @@ class RecordingClient final : public SocketFrameStreamClient {
     void endProgress(const std::string& text) override { overlay.push_back("end " + text); }
     void failProgress(const std::string& text) override { overlay.push_back("fail " + text); }
     StreamStatistics& streamStatistics() override { return statistics; }
+    void picturesOffered() override { ++offers; }
+    void sessionEnded() override { ++endings; }
 
     std::vector<std::string> overlay;
+    int offers = 0;
+    int endings = 0;
     StreamStatistics statistics;
 };
 
@@ -250,6 +254,7 @@ TEST_F(SocketFrameStreamTest, BrokenConnectionShowsThePlaceholderEverywhereAndEn
         stream = std::make_unique<SocketFrameStream>(client);
         client.statistics.reset();
         client.overlay.clear();
+        client.endings = 0;
         cameraSlots().initStreamingVars();
         runtime.sockets().clearConnections();
         play(c.steps, c.connect);
@@ -265,9 +270,11 @@ TEST_F(SocketFrameStreamTest, BrokenConnectionShowsThePlaceholderEverywhereAndEn
         if (handshakeBefore != 0) {
             EXPECT_EQ(client.statistics.timer_after_handshake, handshakeBefore);
         }
-        // A broken read side is gone; an ended one stays until the session closes.
+        // A broken read side is gone; an ended one stays until the session closes. Either way
+        // the session has ended, once.
         EXPECT_EQ(runtime.sockets().connections().back().closedAt.has_value(),
                   c.broken && c.connect == ConnectOutcome::Connected);
+        EXPECT_EQ(client.endings, 1);
     }
 }
 
@@ -408,6 +415,7 @@ TEST_F(SocketFrameStreamTest, ScreenNoLongerVisibleClosesAtTheEndOfTheNextReadab
     // cameras.
     advanceTo(1.169);
     EXPECT_TRUE(stream->isOpen());
+    EXPECT_EQ(client.endings, 0);
     EXPECT_TRUE(cameraSlots().placeholderLoaded());
     EXPECT_FALSE(runtime.sockets().connections().back().closedAt);
     advanceTo(1.171);
@@ -417,6 +425,7 @@ TEST_F(SocketFrameStreamTest, ScreenNoLongerVisibleClosesAtTheEndOfTheNextReadab
     const auto closedAt = runtime.sockets().connections().back().closedAt;
     ASSERT_TRUE(closedAt);
     EXPECT_NEAR(*closedAt - started, 1.17, 1e-6);
+    EXPECT_EQ(client.endings, 1);
 }
 
 TEST_F(SocketFrameStreamTest, DestroyingTheOwnerMidReadEndsTheReader) {
@@ -454,6 +463,8 @@ TEST_F(SocketFrameStreamTest, OpeningASessionEndsTheEarlierOnesSocket) {
     // The slots are the new session's now.
     EXPECT_TRUE(cameraSlots().placeholderLoaded());
     EXPECT_NE(laterClient.statistics.timer_after_handshake, 0);
+    // Taken over is no ending of its own: nothing to retry.
+    EXPECT_EQ(client.endings, 0);
     later.closeStreams();
 }
 
