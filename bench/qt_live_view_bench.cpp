@@ -104,7 +104,10 @@ BENCHMARK(BM_PictureLatency)
 // The CPU seconds libjpeg-turbo takes to decode `count` pictures like the stream's, whole,
 // to RGBA.
 double plainDecodeCpuSeconds(int count) {
-    demo::CameraPictures camera({.width = 640, .height = 480});
+    demo::PictureSettings settings;
+    settings.width = 640;
+    settings.height = 480;
+    demo::CameraPictures camera(settings);
     std::vector<std::string> pictures;
     for (int n = 0; n < kPicturesPerSecond; ++n)
         pictures.push_back(camera.picture(bench::kTruckSerial, 1 + n % 4, 1000.0 + n * 0.033));
