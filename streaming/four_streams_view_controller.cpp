@@ -85,10 +85,7 @@ void FourStreamsViewController::startStreaming() {
     const Brand& brand = SessionRecord::current()->brand();
     if (bSockets) {
         socketStream_ = std::make_unique<streaming::SocketFrameStream>(*this);
-        scope().performAfter(kSocketsStartDelay,
-                             [this, host = brand.streamHost, port = brand.streamPort] {
-                                 socketStream_->startSocketsStreaming(host, port, BBBKID);
-                             });
+        scope().performAfter(kSocketsStartDelay, [this] { openSocketSession(); });
         return;
     }
     relayoutPic(streaming::SnapshotPolling::kAllCameras);
@@ -277,6 +274,10 @@ void FourStreamsViewController::retryStreaming() {
     cameraSlots().restartStreaming();
     slotsOwner = this;
     statistics_.reset();
+    openSocketSession();
+}
+
+void FourStreamsViewController::openSocketSession() {
     const Brand& brand = SessionRecord::current()->brand();
     socketStream_->startSocketsStreaming(brand.streamHost, brand.streamPort, BBBKID);
 }

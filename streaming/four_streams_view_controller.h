@@ -93,6 +93,8 @@ class FourStreamsViewController : public platform::ui::ViewController,
 
   private:
     void startStreaming();
+    // A socket session to the brand's stream server for this screen's device.
+    void openSocketSession();
     // Shows the age of a pane's picture when it is older than it should be.
     void updateStaleMarks();
     // Tells the workers the panes' sizes, so pictures decode no larger than shown.
