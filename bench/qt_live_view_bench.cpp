@@ -102,7 +102,7 @@ BENCHMARK(BM_PictureLatency)
     ->Unit(benchmark::kSecond);
 
 // The CPU seconds libjpeg-turbo takes to decode `count` pictures like the stream's, whole,
-// to RGBA.
+// to 32-bit pixels as the app does.
 double plainDecodeCpuSeconds(int count) {
     demo::PictureSettings settings;
     settings.width = 640;
@@ -118,7 +118,7 @@ double plainDecodeCpuSeconds(int count) {
         const std::string& jpeg = pictures[std::size_t(n) % pictures.size()];
         tjDecompress2(decoder, reinterpret_cast<const unsigned char*>(jpeg.data()),
                       static_cast<unsigned long>(jpeg.size()), pixels.data(), 640, 0, 480,
-                      TJPF_RGBA, 0);
+                      TJPF_BGRX, 0);
     }
     const double used = bench::processCpuSeconds() - start;
     tjDestroy(decoder);

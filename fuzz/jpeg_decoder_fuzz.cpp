@@ -12,16 +12,15 @@
 namespace {
 
 // Never empty nor larger than allowed, and every pixel of every row is there, with its
-// fourth byte set.
+// unused byte set.
 void checkWhole(const platform::Picture& picture) {
     if (picture.width() <= 0 || picture.height() <= 0 ||
         long(picture.width()) * picture.height() > platform::kMaxDecodedPixels)
         std::abort();
-    const std::size_t bytes = picture.bytesPerLine() * std::size_t(picture.height());
-    for (std::size_t i = platform::Picture::kBytesPerPixel - 1; i < bytes;
-         i += platform::Picture::kBytesPerPixel)
-        if (picture.pixels()[i] != 255)
-            std::abort();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.rgbAt(x, y) >> 24 != 0xFF)
+                std::abort();
 }
 
 }  // namespace

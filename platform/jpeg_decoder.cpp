@@ -2,6 +2,12 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "platform/picture_scaling.h"
+
 namespace platform {
 namespace {
 
@@ -29,15 +35,36 @@ class Decompressor {
     tjhandle handle_;
 };
 
-PixelSize scaledSize(PixelSize full, std::optional<PixelSize> shownAt) {
-    if (shownAt) {
-        for (const tjscalingfactor factor : kReductions) {
-            const PixelSize scaled{TJSCALED(full.width, factor), TJSCALED(full.height, factor)};
-            if (scaled.width >= shownAt->width && scaled.height >= shownAt->height)
-                return scaled;
-        }
+// The size `full` takes in `box` keeping its proportions, never larger than `full`; a box
+// with no room says nothing.
+PixelSize fittedSize(PixelSize full, PixelSize box) {
+    if (box.width <= 0 || box.height <= 0)
+        return full;
+    const double scale = std::min({1.0, double(box.width) / full.width,
+                                   double(box.height) / full.height});
+    return {std::max(1, static_cast<int>(std::lround(full.width * scale))),
+            std::max(1, static_cast<int>(std::lround(full.height * scale)))};
+}
+
+// The strongest reduction of `full` that still covers `wanted`.
+PixelSize reducedSize(PixelSize full, PixelSize wanted) {
+    for (const tjscalingfactor factor : kReductions) {
+        const PixelSize reduced{TJSCALED(full.width, factor), TJSCALED(full.height, factor)};
+        if (reduced.width >= wanted.width && reduced.height >= wanted.height)
+            return reduced;
     }
     return full;
+}
+
+// Picture's format: 0xffRRGGBB words in the machine's byte order.
+constexpr int kPixelFormat = std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
+
+bool decompress(tjhandle handle, std::string_view jpeg, PixelSize size, std::uint8_t* into) {
+    // A warning (a truncated file among them) fails the call too: half a picture is refused.
+    // Progressive files are held to a bounded number of scans.
+    return tjDecompress2(handle, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                         jpeg.size(), into, size.width, size.width * Picture::kBytesPerPixel,
+                         size.height, kPixelFormat, TJFLAG_LIMITSCANS) == 0;
 }
 
 }  // namespace
@@ -59,15 +86,19 @@ std::shared_ptr<const Picture> decodeJpeg(std::string_view jpeg, std::optional<P
     // Counted at full size: a reduced progressive picture still holds all its coefficients.
     if (long(full.width) * full.height > kMaxDecodedPixels)
         return nullptr;
-    const PixelSize size = scaledSize(full, shownAt);
-    auto pixels = Picture::pixelBuffer(size.width, size.height);
-    // A warning (a truncated file among them) fails the call too: half a picture is refused.
-    // Progressive files are held to a bounded number of scans.
-    if (tjDecompress2(handle, bytes, jpeg.size(), pixels.get(), size.width,
-                      size.width * Picture::kBytesPerPixel, size.height, TJPF_RGBA,
-                      TJFLAG_LIMITSCANS) != 0)
-        return nullptr;
-    return std::make_shared<const Picture>(size.width, size.height, std::move(pixels));
+    const PixelSize wanted = shownAt ? fittedSize(full, *shownAt) : full;
+    const PixelSize decoded = reducedSize(full, wanted);
+    auto pixels = Picture::pixelBuffer(wanted.width, wanted.height);
+    if (decoded == wanted) {
+        if (!decompress(handle, jpeg, decoded, pixels.get()))
+            return nullptr;
+    } else {
+        const auto reduced = Picture::pixelBuffer(decoded.width, decoded.height);
+        if (!decompress(handle, jpeg, decoded, reduced.get()))
+            return nullptr;
+        shrinkPixels(reduced.get(), decoded, pixels.get(), wanted);
+    }
+    return std::make_shared<const Picture>(wanted.width, wanted.height, std::move(pixels));
 }
 
 }  // namespace platform

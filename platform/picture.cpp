@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace platform {
 
@@ -15,6 +16,14 @@ Picture::Picture(int width, int height, const std::vector<std::uint8_t>& pixels)
     assert(pixels.size() == bytesPerLine() * std::size_t(height));
     std::copy_n(pixels.begin(), std::min(pixels.size(), bytesPerLine() * std::size_t(height)),
                 pixels_.get());
+}
+
+std::uint32_t Picture::rgbAt(int x, int y) const {
+    assert(x >= 0 && x < width_ && y >= 0 && y < height_);
+    std::uint32_t rgb;
+    std::memcpy(&rgb, pixels_.get() + std::size_t(y) * bytesPerLine() + std::size_t(x) * kBytesPerPixel,
+                sizeof rgb);
+    return rgb;
 }
 
 std::unique_ptr<std::uint8_t[]> Picture::pixelBuffer(int width, int height) {

@@ -1,7 +1,8 @@
 #pragma once
-// A decoded picture: pixels in one fixed format, 8-bit R, G, B and an unused byte (always
-// 255) per pixel, rows top to bottom without padding. Immutable once made, so one picture
-// is shared by shared_ptr between the model, the hosts and worker threads.
+// A decoded picture: pixels in one fixed format, each a 32-bit word 0xffRRGGBB in the
+// machine's byte order (what a desktop's screens and Qt's RGB32 images hold, so drawing one
+// copies it as it is), rows top to bottom without padding. Immutable once made, so one
+// picture is shared by shared_ptr between the model, the hosts and worker threads.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,12 @@
 #include <vector>
 
 namespace platform {
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const PixelSize&, const PixelSize&) = default;
+};
 
 class Picture {
   public:
@@ -27,6 +34,8 @@ class Picture {
     int height() const { return height_; }
     std::size_t bytesPerLine() const { return std::size_t(width_) * kBytesPerPixel; }
     const std::uint8_t* pixels() const { return pixels_.get(); }
+    // The pixel at (x, y) as 0xffRRGGBB.
+    std::uint32_t rgbAt(int x, int y) const;
 
   private:
     int width_;

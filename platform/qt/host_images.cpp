@@ -35,7 +35,7 @@ QImage pictureImage(std::shared_ptr<const Picture> picture) {
     const auto bytesPerLine = qsizetype(picture->bytesPerLine());
     // Read-only over const pixels: drawing never copies them.
     return QImage(
-        pixels, width, height, bytesPerLine, QImage::Format_RGBX8888,
+        pixels, width, height, bytesPerLine, QImage::Format_RGB32,
         [](void* held) { delete static_cast<std::shared_ptr<const Picture>*>(held); },
         new std::shared_ptr<const Picture>(std::move(picture)));
 }

@@ -90,15 +90,16 @@ std::string withoutSegments(std::string jpeg, unsigned char marker) {
 // Each channel of the picture's pixel (x, y) lies within `tolerance` of `expected`.
 ::testing::AssertionResult colourNear(const Picture& picture, int x, int y, std::uint32_t expected,
                                       int tolerance) {
-    const std::uint8_t* pixel = picture.pixels() + y * picture.bytesPerLine() + x * 4;
-    if (pixel[3] != 255)
-        return ::testing::AssertionFailure() << "padding byte " << int(pixel[3]);
+    const std::uint32_t pixel = picture.rgbAt(x, y);
+    if (pixel >> 24 != 0xFF)
+        return ::testing::AssertionFailure() << "padding byte " << (pixel >> 24);
     for (int channel = 0; channel < 3; ++channel) {
-        const int want = (expected >> (16 - 8 * channel)) & 0xFF;
-        if (std::abs(pixel[channel] - want) > tolerance)
-            return ::testing::AssertionFailure()
-                   << "channel " << channel << " at " << x << "," << y << " is "
-                   << int(pixel[channel]) << ", expected about " << want;
+        const int shift = 16 - 8 * channel;
+        const int want = (expected >> shift) & 0xFF, got = (pixel >> shift) & 0xFF;
+        if (std::abs(got - want) > tolerance)
+            return ::testing::AssertionFailure() << "channel " << channel << " at " << x << ","
+                                                 << y << " is " << got << ", expected about "
+                                                 << want;
     }
     return ::testing::AssertionSuccess();
 }
@@ -118,7 +119,9 @@ std::string withoutSegments(std::string jpeg, unsigned char marker) {
     return ::testing::AssertionSuccess();
 }
 
-TEST(JpegDecoder, DecodesAtTheLargestReductionThatCoversTheShownSize) {
+// A box the picture is shown in gives the size it takes there, keeping its proportions and
+// never enlarged; the decoder's reductions and the shrinking after them keep its colours.
+TEST(JpegDecoder, ComesOutAtTheSizeItTakesInTheBoxItIsShownIn) {
     const std::string jpeg = gradientJpeg();
     ASSERT_FALSE(jpeg.empty());
     struct Case {
@@ -126,9 +129,10 @@ TEST(JpegDecoder, DecodesAtTheLargestReductionThatCoversTheShownSize) {
         int width, height;
     };
     const Case cases[] = {
-        {std::nullopt, 64, 48},      {PixelSize{8, 6}, 8, 6},     {PixelSize{1, 1}, 8, 6},
-        {PixelSize{9, 6}, 16, 12},   {PixelSize{16, 12}, 16, 12}, {PixelSize{10, 13}, 32, 24},
-        {PixelSize{32, 24}, 32, 24}, {PixelSize{33, 24}, 64, 48}, {PixelSize{200, 100}, 64, 48},
+        {std::nullopt, 64, 48},       {PixelSize{8, 6}, 8, 6},      {PixelSize{1, 1}, 1, 1},
+        {PixelSize{9, 6}, 8, 6},      {PixelSize{16, 12}, 16, 12},  {PixelSize{10, 13}, 10, 8},
+        {PixelSize{30, 100}, 30, 23}, {PixelSize{33, 24}, 32, 24},  {PixelSize{60, 45}, 60, 45},
+        {PixelSize{200, 100}, 64, 48}, {PixelSize{0, 0}, 64, 48},
     };
     for (const Case& c : cases) {
         const auto shown =
@@ -138,7 +142,9 @@ TEST(JpegDecoder, DecodesAtTheLargestReductionThatCoversTheShownSize) {
         ASSERT_NE(picture, nullptr) << shown;
         EXPECT_EQ(picture->width(), c.width) << shown;
         EXPECT_EQ(picture->height(), c.height) << shown;
-        EXPECT_TRUE(showsTheGradient(*picture)) << shown;
+        if (c.width > 1) {
+            EXPECT_TRUE(showsTheGradient(*picture)) << shown;
+        }
     }
 }
 

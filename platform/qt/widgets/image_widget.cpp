@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 #include "platform/picture_timing.h"
 
@@ -22,11 +23,23 @@ void ImageWidget::paintEvent(QPaintEvent* event) {
         return;
     QSizeF size = image_.deviceIndependentSize();
     size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
-                        size);
+    const qreal ratio = devicePixelRatioF();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image_);
+    // A picture made at the size it takes here (as the stream's are) is copied pixel for
+    // pixel: scaling it again would only cost time.
+    const QSizeF pixels = size * ratio;
+    if (std::abs(pixels.width() - image_.width()) <= 1 &&
+        std::abs(pixels.height() - image_.height()) <= 1) {
+        size = QSizeF(image_.size()) / ratio;
+        const QPointF at(std::round((width() - size.width()) / 2 * ratio) / ratio,
+                         std::round((height() - size.height()) / 2 * ratio) / ratio);
+        painter.drawImage(QRectF(at, size), image_);
+    } else {
+        const QRectF target(
+            QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, image_);
+    }
     if (auto* probe = platform::pictureTimingProbe())
         probe->pictureDrawn(image_.constBits());
 }
