@@ -10,7 +10,8 @@
 // BM_SmoothLiveViewCost: "Smooth live view" on, four cameras of 640x480 pictures: the
 // process's CPU time per second of streaming (`app_cpu_ms_per_s`) against the CPU time a
 // plain libjpeg-turbo decode of the same number of such pictures takes in the same run
-// (`decode_cpu_ms_per_s`); goal: `cpu_ratio` <= 1.5. Main-thread tasks `p99_ms` (goal <= 16)
+// (`decode_cpu_ms_per_s`); goal: `cpu_ratio` <= 1.5. Of the process's time, the main
+// thread's (`main_thread_cpu_ms_per_s`). Main-thread tasks `p99_ms` (goal <= 16)
 // and `max_ms` (goal <= 50).
 //
 // BM_MinimizedCost: the same stream shown, then with the window minimized: the process's
@@ -38,6 +39,8 @@ namespace {
 
 constexpr int kStreamMs = 10'000;
 constexpr int kPicturesPerSecond = 30;
+// The steady stream: past the connection and the notice that shows for its first 3 s.
+constexpr int kSettleMs = 4000;
 
 // Pairs each picture's read moment with its first drawing.
 class LatencyProbe : public platform::PictureTimingProbe {
@@ -101,60 +104,82 @@ BENCHMARK(BM_PictureLatency)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
-// The CPU seconds libjpeg-turbo takes to decode `count` pictures like the stream's, whole,
+// libjpeg-turbo decoding pictures like the stream's plainly: one handle, one buffer, whole,
 // to 32-bit pixels as the app does.
-double plainDecodeCpuSeconds(int count) {
-    demo::PictureSettings settings;
-    settings.width = 640;
-    settings.height = 480;
-    demo::CameraPictures camera(settings);
-    std::vector<std::string> pictures;
-    for (int n = 0; n < kPicturesPerSecond; ++n)
-        pictures.push_back(camera.picture(bench::kTruckSerial, 1 + n % 4, 1000.0 + n * 0.033));
-    tjhandle decoder = tjInitDecompress();
-    std::vector<unsigned char> pixels(640 * 480 * 4);
-    const double start = bench::processCpuSeconds();
-    for (int n = 0; n < count; ++n) {
-        const std::string& jpeg = pictures[std::size_t(n) % pictures.size()];
-        tjDecompress2(decoder, reinterpret_cast<const unsigned char*>(jpeg.data()),
-                      static_cast<unsigned long>(jpeg.size()), pixels.data(), 640, 0, 480,
-                      TJPF_BGRX, 0);
+class PlainDecode {
+  public:
+    PlainDecode() : decoder_(tjInitDecompress()), pixels_(640 * 480 * 4) {
+        demo::PictureSettings settings;
+        settings.width = 640;
+        settings.height = 480;
+        demo::CameraPictures camera(settings);
+        for (int n = 0; n < kPicturesPerSecond; ++n)
+            pictures_.push_back(camera.picture(bench::kTruckSerial, 1 + n % 4, 1000.0 + n * 0.033));
     }
-    const double used = bench::processCpuSeconds() - start;
-    tjDestroy(decoder);
-    return used;
-}
+    ~PlainDecode() { tjDestroy(decoder_); }
+    PlainDecode(const PlainDecode&) = delete;
+    PlainDecode& operator=(const PlainDecode&) = delete;
+
+    // The CPU seconds one picture takes, over `count` of them.
+    double cpuSecondsPerPicture(int count) {
+        const double start = bench::processCpuSeconds();
+        for (int n = 0; n < count; ++n) {
+            const std::string& jpeg = pictures_[std::size_t(n) % pictures_.size()];
+            tjDecompress2(decoder_, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                          static_cast<unsigned long>(jpeg.size()), pixels_.data(), 640, 0, 480,
+                          TJPF_BGRX, 0);
+        }
+        return (bench::processCpuSeconds() - start) / count;
+    }
+
+  private:
+    tjhandle decoder_;
+    std::vector<unsigned char> pixels_;
+    std::vector<std::string> pictures_;
+};
 
 void BM_SmoothLiveViewCost(benchmark::State& state) {
     bench::QtStreamApp app({"--fps", QString::number(kPicturesPerSecond), "--size", "640x480"});
     setSmoothLiveView(true);
     std::vector<double> tasks;
     double appCpu = 0;
+    double mainThreadCpu = 0;
+    double decodeCpu = 0;
     double pictures = 0;
+    PlainDecode plain;
+    // The plain decode is timed just before and after each stream, so both see the machine
+    // alike.
+    constexpr int kPlainPictures = 300;
     for (auto _ : state) {
+        const double plainBefore = plain.cpuSecondsPerPicture(kPlainPictures);
         auto& screen = app.openStream(bench::kTruckSerial, true);
-        bench::runFor(1000);  // past the connection and the first pictures
+        bench::runFor(kSettleMs);
         bench::timeMainThreadTasks([&tasks](double seconds) { tasks.push_back(seconds); });
         const double before = bench::processCpuSeconds();
+        const double mainBefore = bench::threadCpuSeconds();
         const auto taken = screen.streamStatistics().frames_successful;
         bench::runFor(kStreamMs);
         appCpu += bench::processCpuSeconds() - before;
-        pictures += double(screen.streamStatistics().frames_successful - taken);
+        mainThreadCpu += bench::threadCpuSeconds() - mainBefore;
+        const auto streamed = double(screen.streamStatistics().frames_successful - taken);
+        pictures += streamed;
         bench::timeMainThreadTasks({});
         app.closeStream();
+        const double plainAfter = plain.cpuSecondsPerPicture(kPlainPictures);
+        decodeCpu += streamed * (plainBefore + plainAfter) / 2;
         state.SetIterationTime(kStreamMs / 1000.0);
     }
     const double seconds = double(state.iterations()) * kStreamMs / 1000.0;
-    const double decodeCpu = plainDecodeCpuSeconds(static_cast<int>(pictures));
     std::sort(tasks.begin(), tasks.end());
     state.counters["app_cpu_ms_per_s"] = appCpu / seconds * 1e3;
+    state.counters["main_thread_cpu_ms_per_s"] = mainThreadCpu / seconds * 1e3;
     state.counters["decode_cpu_ms_per_s"] = decodeCpu / seconds * 1e3;
     state.counters["cpu_ratio"] = decodeCpu > 0 ? appCpu / decodeCpu : 0;
     state.counters["pictures_per_s"] = pictures / seconds;
     state.counters["p99_ms"] = bench::percentile(tasks, 0.99) * 1e3;
     state.counters["max_ms"] = tasks.empty() ? 0 : tasks.back() * 1e3;
 }
-BENCHMARK(BM_SmoothLiveViewCost)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SmoothLiveViewCost)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_MinimizedCost(benchmark::State& state) {
     bench::QtStreamApp app({"--fps", QString::number(kPicturesPerSecond), "--size", "640x480"});
@@ -163,7 +188,7 @@ void BM_MinimizedCost(benchmark::State& state) {
     double minimizedCpu = 0;
     for (auto _ : state) {
         app.openStream(bench::kTruckSerial, true);
-        bench::runFor(1000);
+        bench::runFor(kSettleMs);
         double before = bench::processCpuSeconds();
         bench::runFor(kStreamMs);
         shownCpu += bench::processCpuSeconds() - before;

@@ -80,4 +80,10 @@ double processCpuSeconds() {
     return double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
 }
 
+double threadCpuSeconds() {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
+}
+
 }  // namespace bench

@@ -50,5 +50,7 @@ void runFor(int ms);
 double percentile(const std::vector<double>& sorted, double fraction);
 // The CPU time this process has used, in seconds.
 double processCpuSeconds();
+// The CPU time the calling thread has used, in seconds.
+double threadCpuSeconds();
 
 }  // namespace bench

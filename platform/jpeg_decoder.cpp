@@ -40,8 +40,8 @@ class Decompressor {
 PixelSize fittedSize(PixelSize full, PixelSize box) {
     if (box.width <= 0 || box.height <= 0)
         return full;
-    const double scale = std::min({1.0, double(box.width) / full.width,
-                                   double(box.height) / full.height});
+    const double scale =
+        std::min({1.0, double(box.width) / full.width, double(box.height) / full.height});
     return {std::max(1, static_cast<int>(std::lround(full.width * scale))),
             std::max(1, static_cast<int>(std::lround(full.height * scale)))};
 }
@@ -62,9 +62,9 @@ constexpr int kPixelFormat = std::endian::native == std::endian::little ? TJPF_B
 bool decompress(tjhandle handle, std::string_view jpeg, PixelSize size, std::uint8_t* into) {
     // A warning (a truncated file among them) fails the call too: half a picture is refused.
     // Progressive files are held to a bounded number of scans.
-    return tjDecompress2(handle, reinterpret_cast<const unsigned char*>(jpeg.data()),
-                         jpeg.size(), into, size.width, size.width * Picture::kBytesPerPixel,
-                         size.height, kPixelFormat, TJFLAG_LIMITSCANS) == 0;
+    return tjDecompress2(handle, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(),
+                         into, size.width, size.width * Picture::kBytesPerPixel, size.height,
+                         kPixelFormat, TJFLAG_LIMITSCANS) == 0;
 }
 
 }  // namespace

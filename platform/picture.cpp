@@ -21,7 +21,8 @@ Picture::Picture(int width, int height, const std::vector<std::uint8_t>& pixels)
 std::uint32_t Picture::rgbAt(int x, int y) const {
     assert(x >= 0 && x < width_ && y >= 0 && y < height_);
     std::uint32_t rgb;
-    std::memcpy(&rgb, pixels_.get() + std::size_t(y) * bytesPerLine() + std::size_t(x) * kBytesPerPixel,
+    std::memcpy(&rgb,
+                pixels_.get() + std::size_t(y) * bytesPerLine() + std::size_t(x) * kBytesPerPixel,
                 sizeof rgb);
     return rgb;
 }

@@ -97,9 +97,8 @@ std::string withoutSegments(std::string jpeg, unsigned char marker) {
         const int shift = 16 - 8 * channel;
         const int want = (expected >> shift) & 0xFF, got = (pixel >> shift) & 0xFF;
         if (std::abs(got - want) > tolerance)
-            return ::testing::AssertionFailure() << "channel " << channel << " at " << x << ","
-                                                 << y << " is " << got << ", expected about "
-                                                 << want;
+            return ::testing::AssertionFailure() << "channel " << channel << " at " << x << "," << y
+                                                 << " is " << got << ", expected about " << want;
     }
     return ::testing::AssertionSuccess();
 }
@@ -129,9 +128,9 @@ TEST(JpegDecoder, ComesOutAtTheSizeItTakesInTheBoxItIsShownIn) {
         int width, height;
     };
     const Case cases[] = {
-        {std::nullopt, 64, 48},       {PixelSize{8, 6}, 8, 6},      {PixelSize{1, 1}, 1, 1},
-        {PixelSize{9, 6}, 8, 6},      {PixelSize{16, 12}, 16, 12},  {PixelSize{10, 13}, 10, 8},
-        {PixelSize{30, 100}, 30, 23}, {PixelSize{33, 24}, 32, 24},  {PixelSize{60, 45}, 60, 45},
+        {std::nullopt, 64, 48},        {PixelSize{8, 6}, 8, 6},     {PixelSize{1, 1}, 1, 1},
+        {PixelSize{9, 6}, 8, 6},       {PixelSize{16, 12}, 16, 12}, {PixelSize{10, 13}, 10, 8},
+        {PixelSize{30, 100}, 30, 23},  {PixelSize{33, 24}, 32, 24}, {PixelSize{60, 45}, 60, 45},
         {PixelSize{200, 100}, 64, 48}, {PixelSize{0, 0}, 64, 48},
     };
     for (const Case& c : cases) {

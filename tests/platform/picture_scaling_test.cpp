@@ -12,8 +12,8 @@ namespace {
 std::vector<std::uint8_t> greys(const std::vector<int>& levels) {
     std::vector<std::uint8_t> pixels;
     for (const int level : levels)
-        pixels.insert(pixels.end(), {std::uint8_t(level), std::uint8_t(level),
-                                     std::uint8_t(level), 255});
+        pixels.insert(pixels.end(),
+                      {std::uint8_t(level), std::uint8_t(level), std::uint8_t(level), 255});
     return pixels;
 }
 
@@ -54,8 +54,8 @@ TEST(ShrinkPixels, KeepsAPlainColourExactly) {
     std::vector<std::uint8_t> plain;
     for (int n = 0; n < from.width * from.height; ++n)
         plain.insert(plain.end(), {201, 7, 93, 255});
-    for (const PixelSize to : {PixelSize{96, 60}, PixelSize{50, 31}, PixelSize{13, 7},
-                               PixelSize{1, 1}}) {
+    for (const PixelSize to :
+         {PixelSize{96, 60}, PixelSize{50, 31}, PixelSize{13, 7}, PixelSize{1, 1}}) {
         const auto pixels = shrunk(plain, from, to);
         for (std::size_t i = 0; i < pixels.size(); i += 4)
             ASSERT_EQ((std::vector<int>{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]}),

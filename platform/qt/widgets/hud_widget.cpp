@@ -39,14 +39,23 @@ HudWidget::HudWidget(QWidget* parent) : ViewWidget(parent) {
     });
 }
 
+HudWidget::~HudWidget() = default;
+
 void HudWidget::setLook(const HudLook& look) {
     if (!replace(look_, look))
         return;
+    layout_.reset();
     updateSpinning();
     update();
 }
 
-HudWidget::Layout HudWidget::layout() const {
+const HudWidget::Layout& HudWidget::layout() const {
+    if (!layout_)
+        layout_ = std::make_unique<Layout>(measured());
+    return *layout_;
+}
+
+HudWidget::Layout HudWidget::measured() const {
     Layout parts;
     const qreal margin = look_.margin;
     const qreal maxWidth = qMax<qreal>(0, width() - 4 * margin);
@@ -98,7 +107,7 @@ QRectF HudWidget::boxRect() const {
 
 void HudWidget::paintEvent(QPaintEvent* event) {
     ViewWidget::paintEvent(event);
-    const Layout parts = layout();
+    const Layout& parts = layout();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -128,6 +137,11 @@ void HudWidget::showEvent(QShowEvent*) {
 
 void HudWidget::hideEvent(QHideEvent*) {
     updateSpinning();
+}
+
+void HudWidget::resizeEvent(QResizeEvent* event) {
+    layout_.reset();
+    ViewWidget::resizeEvent(event);
 }
 
 void HudWidget::mousePressEvent(QMouseEvent* event) {

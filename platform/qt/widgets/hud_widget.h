@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTimer>
+#include <memory>
 
 #include "platform/qt/widgets/view_widget.h"
 
@@ -21,6 +22,7 @@ struct HudLook {
 class HudWidget : public ViewWidget {
   public:
     explicit HudWidget(QWidget* parent = nullptr);
+    ~HudWidget() override;
 
     void setLook(const HudLook& look);
     const HudLook& look() const { return look_; }
@@ -29,18 +31,23 @@ class HudWidget : public ViewWidget {
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Input that reaches the overlay stops here.
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
   private:
     struct Layout;
-    Layout layout() const;
+    // Measured once for each look and size: what is under the overlay (a live picture)
+    // repaints it many times a second.
+    const Layout& layout() const;
+    Layout measured() const;
     // The box as drawn, in the widget's coordinates.
     QRectF boxRect() const;
     void updateSpinning();
 
     HudLook look_;
+    mutable std::unique_ptr<Layout> layout_;
     QTimer spin_;
     int step_ = 0;
 };

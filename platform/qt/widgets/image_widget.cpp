@@ -17,26 +17,32 @@ void ImageWidget::setImage(const QImage& image) {
     update();
 }
 
-void ImageWidget::paintEvent(QPaintEvent* event) {
-    ViewWidget::paintEvent(event);
-    if (image_.isNull())
+void ImageWidget::paintEvent(QPaintEvent*) {
+    if (image_.isNull()) {
+        paintBackground();
         return;
+    }
     QSizeF size = image_.deviceIndependentSize();
     size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
     const qreal ratio = devicePixelRatioF();
-    QPainter painter(this);
     // A picture made at the size it takes here (as the stream's are) is copied pixel for
-    // pixel: scaling it again would only cost time.
+    // pixel: scaling it again would only cost time. An opaque one is not painted over the
+    // background.
     const QSizeF pixels = size * ratio;
     if (std::abs(pixels.width() - image_.width()) <= 1 &&
         std::abs(pixels.height() - image_.height()) <= 1) {
         size = QSizeF(image_.size()) / ratio;
         const QPointF at(std::round((width() - size.width()) / 2 * ratio) / ratio,
                          std::round((height() - size.height()) / 2 * ratio) / ratio);
-        painter.drawImage(QRectF(at, size), image_);
+        const QRectF target(at, size);
+        paintBackground(image_.hasAlphaChannel() ? QRect() : target.toAlignedRect());
+        QPainter painter(this);
+        painter.drawImage(target, image_);
     } else {
-        const QRectF target(
-            QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        paintBackground();
+        const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
+                            size);
+        QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, image_);
     }

@@ -10,20 +10,32 @@ ViewWidget::ViewWidget(QWidget* parent) : QWidget(parent) {}
 
 void ViewWidget::setBackground(const QColor& color) {
     if (replace(background_, color))
-        update();
+        backgroundChanged();
 }
 
 void ViewWidget::setCornerRadius(qreal radius) {
     if (replace(cornerRadius_, radius))
-        update();
+        backgroundChanged();
+}
+
+void ViewWidget::backgroundChanged() {
+    // A plain opaque rectangle covers everything behind it: Qt then leaves what is below
+    // unpainted when only this view changes (a live picture's pane, thirty times a second).
+    setAttribute(Qt::WA_OpaquePaintEvent, background_.alpha() == 255 && cornerRadius_ <= 0);
+    update();
 }
 
 void ViewWidget::paintEvent(QPaintEvent*) {
+    paintBackground();
+}
+
+void ViewWidget::paintBackground(const QRect& covered) {
     if (background_.alpha() == 0)
         return;
     QPainter painter(this);
     if (cornerRadius_ <= 0) {
-        painter.fillRect(rect(), background_);
+        for (const QRect& part : QRegion(rect()).subtracted(covered))
+            painter.fillRect(part, background_);
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);

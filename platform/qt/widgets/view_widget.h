@@ -17,8 +17,12 @@ class ViewWidget : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    // Fills the background, but for `covered`, which the caller paints opaque itself.
+    void paintBackground(const QRect& covered = QRect());
 
   private:
+    void backgroundChanged();
+
     QColor background_ = Qt::transparent;
     qreal cornerRadius_ = 0;
 };
