@@ -4,7 +4,7 @@
 // it: read from an in-memory stream in socket-sized pieces into the receive buffer
 // (FrameAssembler), parsed, offered (pictureFeed, SlotDecoder) and decoded, then accepted by
 // the camera slots. Beside it, timed separately in the same iterations, the same four
-// pictures decoded plainly (one handle, one buffer, tjDecompress2 to RGBX). The path should
+// pictures decoded plainly (one handle, one buffer, tjDecompress2 to 32-bit pixels as the app). The path should
 // cost little beyond the decode: `ratio_vs_plain_decode` (of the median frame) <= 1.10.
 //
 // BM_ShownSizeDecode: the same pictures through platform::decodeJpeg at full size and at the
@@ -169,7 +169,7 @@ class PlainDecoder {
 
     void decode(const std::string& jpeg) {
         if (tjDecompress2(handle_, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(),
-                          pixels_.data(), kWidth, 0, kHeight, TJPF_RGBX, 0) != 0)
+                          pixels_.data(), kWidth, 0, kHeight, TJPF_BGRX, 0) != 0)
             throw std::runtime_error(tjGetErrorStr2(handle_));
         benchmark::DoNotOptimize(pixels_.data());
     }

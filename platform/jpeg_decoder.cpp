@@ -98,7 +98,7 @@ std::shared_ptr<const Picture> decodeJpeg(std::string_view jpeg, std::optional<P
             return nullptr;
         shrinkPixels(reduced.get(), decoded, pixels.get(), wanted);
     }
-    return std::make_shared<const Picture>(wanted.width, wanted.height, std::move(pixels));
+    return std::make_shared<const Picture>(wanted.width, wanted.height, std::move(pixels), full);
 }
 
 }  // namespace platform

@@ -6,8 +6,11 @@
 
 namespace platform {
 
-Picture::Picture(int width, int height, std::unique_ptr<std::uint8_t[]> pixels)
-    : width_(width), height_(height), pixels_(std::move(pixels)) {
+Picture::Picture(int width, int height, std::unique_ptr<std::uint8_t[]> pixels, PixelSize sentAt)
+    : width_(width),
+      height_(height),
+      sentAt_(sentAt.width > 0 && sentAt.height > 0 ? sentAt : PixelSize{width, height}),
+      pixels_(std::move(pixels)) {
     assert(width >= 0 && height >= 0 && (pixels_ || width == 0 || height == 0));
 }
 

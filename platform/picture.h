@@ -21,8 +21,9 @@ class Picture {
   public:
     static constexpr int kBytesPerPixel = 4;
 
-    // `pixels` holds width * height pixels in the format above.
-    Picture(int width, int height, std::unique_ptr<std::uint8_t[]> pixels);
+    // `pixels` holds width * height pixels in the format above; `sentAt` is the size the
+    // picture came in when it was decoded smaller (by default its own).
+    Picture(int width, int height, std::unique_ptr<std::uint8_t[]> pixels, PixelSize sentAt = {});
     // The same, copied.
     Picture(int width, int height, const std::vector<std::uint8_t>& pixels);
 
@@ -32,6 +33,9 @@ class Picture {
 
     int width() const { return width_; }
     int height() const { return height_; }
+    // The picture's size as its source has it, whatever size it was decoded at: what the
+    // screens report as its size.
+    PixelSize sentAt() const { return sentAt_; }
     std::size_t bytesPerLine() const { return std::size_t(width_) * kBytesPerPixel; }
     const std::uint8_t* pixels() const { return pixels_.get(); }
     // The pixel at (x, y) as 0xffRRGGBB.
@@ -40,6 +44,7 @@ class Picture {
   private:
     int width_;
     int height_;
+    PixelSize sentAt_;
     std::unique_ptr<std::uint8_t[]> pixels_;
 };
 

@@ -279,7 +279,8 @@ void ImageView::setImageName(std::string name) {
     assignChanged(imageName_, std::move(name));
 }
 void ImageView::setPicture(std::shared_ptr<const Picture> picture) {
-    const Size size = picture ? Size{double(picture->width()), double(picture->height())} : Size{};
+    const Size size =
+        picture ? Size{double(picture->sentAt().width), double(picture->sentAt().height)} : Size{};
     if (picture && picture != picture_)
         ++pictureCount_;
     assignChanged(picture_, std::move(picture));

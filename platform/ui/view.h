@@ -243,7 +243,8 @@ class ImageView : public View {
     const std::string& imageName() const { return imageName_; }
     void setImageName(std::string name);
     const std::shared_ptr<const Picture>& picture() const { return picture_; }
-    // The image size becomes the picture's size in pixels (0x0 for none).
+    // The image size becomes the picture's size in pixels as it was sent, whatever size it
+    // was decoded at for the view (0x0 for none).
     void setPicture(std::shared_ptr<const Picture> picture);
     bool hasImage() const { return !imageName_.empty() || picture_ != nullptr; }
     Size imageSize() const { return imageSize_; }

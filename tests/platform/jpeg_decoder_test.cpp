@@ -141,6 +141,7 @@ TEST(JpegDecoder, ComesOutAtTheSizeItTakesInTheBoxItIsShownIn) {
         ASSERT_NE(picture, nullptr) << shown;
         EXPECT_EQ(picture->width(), c.width) << shown;
         EXPECT_EQ(picture->height(), c.height) << shown;
+        EXPECT_EQ(picture->sentAt(), (PixelSize{kWidth, kHeight})) << shown;
         if (c.width > 1) {
             EXPECT_TRUE(showsTheGradient(*picture)) << shown;
         }

@@ -404,7 +404,7 @@ TEST_F(StreamJourneys, ADroppedSessionComesBackLiveWithOneTapOnRetry) {
     const auto result =
         qt_testing::runWendleScript(dir, service,
                                     signInAs("demo") + kStreamOverSockets +
-                                        "wait-for \"image mCameraView1: 320x240 #\" 20\n"
+                                        "wait-for \"image mCameraView1: 640x480 #\" 20\n"
                                         "wait-for \"item: Retry\" 20\n"
                                         "wait-for \"image mCameraView1: 320x240 noSignal.png\" 5\n"
                                         "dump\n" +
@@ -428,7 +428,7 @@ TEST_F(StreamJourneys, AfterTheServiceRestartsRetryBringsThePicturesBack) {
     auto wendle = qt_testing::startWendleScript(
         dir, service,
         signInAs("demo") + kStreamOverSockets +
-            "wait-for \"image mCameraView4: 320x240 #\" 20\n"
+            "wait-for \"image mCameraView4: 640x480 #\" 20\n"
             "dump\n"
             "wait-for \"item: Retry\" 30\n"
             "wait-for-file \"" +
@@ -455,7 +455,7 @@ TEST_F(StreamJourneys, OneCameraLargeAndBackToFour) {
     const auto result =
         qt_testing::runWendleScript(dir, service,
                                     signInAs("demo") + kStreamOverSockets +
-                                        "wait-for \"image mCameraView2: 320x240 #\" 20\n"
+                                        "wait-for \"image mCameraView2: 640x480 #\" 20\n"
                                         "double-tap mCameraView2\n"
                                         "wait-for \"label: Camera 2\" 5\n"
                                         "dump\n"
@@ -495,7 +495,7 @@ TEST_F(StreamJourneys, SmoothLiveViewMovesThePictureAtLeastTenTimesASecond) {
                                         "back\n"
                                         "wait-for \"screen: MainMenuViewController\" 10\n" +
                                         kStreamOverSockets +
-                                        "wait-for \"image mCameraView1: 320x240 #\" 20\n"
+                                        "wait-for \"image mCameraView1: 640x480 #\" 20\n"
                                         "dump\n"
                                         "wait 2\n"
                                         "dump\n" +

@@ -98,12 +98,12 @@ TEST_F(FourStreamsTest, AFrozenFeedIsMarkedStaleAfterThreeSecondsUntilTheNextPic
     EXPECT_NE(after[1], "");
 }
 
-// The panes' sizes in pixels reach the decoder: a picture larger than its pane comes out
-// reduced, as far as it still covers the pane in both directions.
-TEST_F(FourStreamsTest, PicturesLargerThanTheirPanesDecodeScaledDown) {
-    // Panes of 314 x 117 pixels. A 1280 x 320 picture halves to 640 x 160 (a quarter, 320 x
-    // 80, is too low); a 160 x 960 one is too narrow to shrink at all, however tall; a
-    // smaller one stays as it is.
+// The panes' sizes in pixels reach the decoder: a picture larger than its pane comes out at
+// the size it takes there, keeping its proportions; the pane still reports the size it was
+// sent at.
+TEST_F(FourStreamsTest, PicturesLargerThanTheirPanesDecodeAtTheSizeTheyTakeThere) {
+    // Panes of 314 x 117 pixels. A 1280 x 320 picture is held by the pane's width (314 x
+    // 79), a 160 x 960 one by its height (20 x 117); a smaller one stays as it is.
     const std::string wide = testing_support::greyJpeg(1280, 320);
     const std::string narrow = testing_support::greyJpeg(160, 960);
     const std::string small = greyJpeg(64);
@@ -116,13 +116,14 @@ TEST_F(FourStreamsTest, PicturesLargerThanTheirPanesDecodeScaledDown) {
     const struct {
         int camera;
         int width, height;
-    } expected[] = {{0, 640, 160}, {1, 160, 960}, {2, 64, 64}};
+    } expected[] = {{0, 314, 79}, {1, 20, 117}, {2, 64, 64}};
     for (const auto& e : expected) {
         const auto& picture = cameraSlots().currentImage(e.camera).decoded();
         ASSERT_NE(picture, nullptr) << e.camera;
         EXPECT_EQ(picture->width(), e.width) << e.camera;
         EXPECT_EQ(picture->height(), e.height) << e.camera;
     }
+    EXPECT_EQ(screen->mCameraView1->imageSize(), (platform::ui::Size{1280, 320}));
 }
 
 TEST_F(FourStreamsTest, HttpModeMarksAPictureOlderThanTwoPollingPeriods) {
