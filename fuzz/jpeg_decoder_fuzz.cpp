@@ -1,6 +1,7 @@
 // Input: two bytes giving the width and height the picture is shown at, as a pane's size
 // (both 0: full size), then the JPEG bytes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,16 +40,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkWhole(*picture);
     if (!shownAt)
         return 0;
-    // The same bytes at full size decode too, and the reduced picture is either that size or
-    // smaller yet still covering the shown size.
+    // The same bytes at full size decode too. The picture for the box remembers that size,
+    // is never larger, fits the box (a side with no room asks for the full size) and keeps
+    // the proportions within the rounding of each side.
     const auto full = platform::decodeJpeg(jpeg);
     if (!full)
         std::abort();
-    const bool fullSize = picture->width() == full->width() && picture->height() == full->height();
-    const bool covers = picture->width() >= shownAt->width &&
-                        picture->height() >= shownAt->height && picture->width() <= full->width() &&
-                        picture->height() <= full->height();
-    if (!fullSize && !covers)
+    const platform::PixelSize fullSize{full->width(), full->height()};
+    const long width = picture->width(), height = picture->height();
+    if (picture->sentAt() != fullSize || width > fullSize.width || height > fullSize.height)
         std::abort();
+    if (shownAt->width > 0 && shownAt->height > 0) {
+        if (width > std::max(1, shownAt->width) || height > std::max(1, shownAt->height))
+            std::abort();
+        if (std::labs(width * fullSize.height - height * fullSize.width) >
+            long(fullSize.width) + fullSize.height)
+            std::abort();
+    } else if (width != fullSize.width || height != fullSize.height) {
+        std::abort();
+    }
     return 0;
 }
