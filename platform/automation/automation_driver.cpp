@@ -135,6 +135,8 @@ Result AutomationDriver::execute(const std::vector<std::string>& words) {
          {2, 2, [](AutomationDriver& d, Words w) { return d.waitForFile(w[1], w[2]); }}},
         {"wait-for-change",
          {2, 2, [](AutomationDriver& d, Words w) { return d.waitForChange(w[1], w[2]); }}},
+        {"wait-for-pictures",
+         {3, 3, [](AutomationDriver& d, Words w) { return d.waitForPictures(w[1], w[2], w[3]); }}},
         {"tap", {1, 1, [](AutomationDriver& d, Words w) { return d.tap(w[1]); }}},
         {"double-tap", {1, 1, [](AutomationDriver& d, Words w) { return d.doubleTap(w[1]); }}},
         {"tap-id", {1, 1, [](AutomationDriver& d, Words w) { return d.tapId(w[1]); }}},
@@ -498,6 +500,31 @@ Result AutomationDriver::waitForChange(const std::string& text, const std::strin
     return waitUntil(
         "wait-for-change", seconds, [&] { return lineWith(text) != before; },
         [&] { return "the line with " + quoted(text) + " did not change"; });
+}
+
+Result AutomationDriver::waitForPictures(const std::string& name, const std::string& count,
+                                         const std::string& seconds) {
+    const std::optional<int> wanted = parseRowNumber(count);
+    if (!wanted)
+        return failure("wait-for-pictures wants a number of pictures, not " + quoted(count));
+    const auto given = [&]() -> std::optional<std::uint64_t> {
+        Screen screen;
+        if (!inputScreen(screen).ok)
+            return std::nullopt;
+        auto* image = findShown<ui::ImageView>(
+            *screen.view, [&](ui::ImageView& view) { return view.identifier() == name; });
+        return image != nullptr ? std::optional(image->pictureCount()) : std::nullopt;
+    };
+    const std::optional<std::uint64_t> start = given();
+    if (!start)
+        return failure("no image view " + quoted(name) + " shows");
+    return waitUntil(
+        "wait-for-pictures", seconds,
+        [&] {
+            const auto now = given();
+            return now && *now >= *start + std::uint64_t(*wanted);
+        },
+        [&] { return quoted(name) + " was not given " + count + " more pictures"; });
 }
 
 std::string AutomationDriver::lineWith(const std::string& text) const {

@@ -90,6 +90,9 @@ class AutomationDriver {
     Result wait(const std::string& seconds);
     Result waitFor(const std::string& text, const std::string& seconds);
     Result waitForChange(const std::string& text, const std::string& seconds);
+    // Until the image view `name` has been given `count` more pictures than when it began.
+    Result waitForPictures(const std::string& name, const std::string& count,
+                           const std::string& seconds);
     Result waitForFile(const std::string& path, const std::string& seconds);
     // The first line of the dump containing `text`, or "".
     std::string lineWith(const std::string& text) const;

@@ -288,6 +288,28 @@ TEST_F(DriverTest, DoubleTapReachesAnImageThatTakesIt) {
     EXPECT_NE(driver.dump().find("image camera: 2x2 #2\n"), std::string::npos) << driver.dump();
 }
 
+// wait-for-pictures lets time pass until the view was given that many more pictures, and
+// fails when they do not come in time.
+TEST_F(DriverTest, WaitForPicturesCountsThePicturesGivenMeanwhile) {
+    auto image = addTo<ImageView>(form->view(), {0, 300, 80, 60}, "camera");
+    image->setPicture(
+        std::make_shared<const platform::Picture>(1, 1, std::vector<std::uint8_t>(4)));
+    // A new picture every 0.1 s from now on.
+    std::function<void()> next = [&] {
+        image->setPicture(
+            std::make_shared<const platform::Picture>(1, 1, std::vector<std::uint8_t>(4)));
+        form->scope().performAfter(0.1, next);
+    };
+    form->scope().performAfter(0.1, next);
+
+    const double start = runtime.runLoop().now();
+    ASSERT_TRUE(driver.runCommand("wait-for-pictures camera 5 1").ok);
+    EXPECT_NEAR(runtime.runLoop().now() - start, 0.5, 0.15);
+    EXPECT_FALSE(driver.runCommand("wait-for-pictures camera 20 1").ok);
+    EXPECT_FALSE(driver.runCommand("wait-for-pictures nothing 1 1").ok);
+    EXPECT_FALSE(driver.runCommand("wait-for-pictures camera many 1").ok);
+}
+
 TEST_F(DriverTest, MinimizeAndRestoreTellTheRuntime) {
     ASSERT_TRUE(driver.runCommand("minimize").ok);
     EXPECT_FALSE(runtime.windowShown().isShown());

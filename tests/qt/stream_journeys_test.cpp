@@ -472,14 +472,6 @@ TEST_F(StreamJourneys, OneCameraLargeAndBackToFour) {
     EXPECT_EQ(liveVanPanesIn(dumps[1]), kLiveVan) << dumps[1];
 }
 
-// The picture a pane was given last, by the count the dump shows.
-int pictureCountIn(const std::string& dump, int camera) {
-    const QRegularExpression count(QString(R"(^image mCameraView%1: \d+x\d+ #(\d+)$)").arg(camera),
-                                   QRegularExpression::MultilineOption);
-    const auto match = count.match(QString::fromStdString(dump));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
 // "Smooth live view" on: a camera sending 30 pictures a second changes its pane at least 10
 // times a second.
 TEST_F(StreamJourneys, SmoothLiveViewMovesThePictureAtLeastTenTimesASecond) {
@@ -496,17 +488,9 @@ TEST_F(StreamJourneys, SmoothLiveViewMovesThePictureAtLeastTenTimesASecond) {
                                         "wait-for \"screen: MainMenuViewController\" 10\n" +
                                         kStreamOverSockets +
                                         "wait-for \"image mCameraView1: 640x480 #\" 20\n"
-                                        "dump\n"
-                                        "wait 2\n"
-                                        "dump\n" +
+                                        "wait-for-pictures mCameraView1 20 2\n" +
                                         kLeaveTheStream + "quit\n");
-    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
-    const auto dumps = dumpsOf(result.out);
-    ASSERT_EQ(dumps.size(), 2u) << result.out;
-    const int before = pictureCountIn(dumps[0], 1);
-    const int after = pictureCountIn(dumps[1], 1);
-    ASSERT_GT(before, 0) << dumps[0];
-    EXPECT_GE(after - before, 20) << dumps[0] << dumps[1];
+    EXPECT_EQ(result.exitCode, 0) << result.err << result.out;
 }
 
 }  // namespace
