@@ -46,11 +46,13 @@ PixelSize fittedSize(PixelSize full, PixelSize box) {
             std::max(1, static_cast<int>(std::lround(full.height * scale)))};
 }
 
-// The strongest reduction of `full` that still covers `wanted`.
+// The strongest reduction of `full` at most a tenth smaller than `wanted` on each side. The
+// next one up would cost about a third more to decode and four times the pixels to shrink,
+// for a sharpness that a stretch by a tenth does not visibly lose.
 PixelSize reducedSize(PixelSize full, PixelSize wanted) {
     for (const tjscalingfactor factor : kReductions) {
         const PixelSize reduced{TJSCALED(full.width, factor), TJSCALED(full.height, factor)};
-        if (reduced.width >= wanted.width && reduced.height >= wanted.height)
+        if (reduced.width * 10 >= wanted.width * 9 && reduced.height * 10 >= wanted.height * 9)
             return reduced;
     }
     return full;
@@ -96,7 +98,7 @@ std::shared_ptr<const Picture> decodeJpeg(std::string_view jpeg, std::optional<P
         const auto reduced = Picture::pixelBuffer(decoded.width, decoded.height);
         if (!decompress(handle, jpeg, decoded, reduced.get()))
             return nullptr;
-        shrinkPixels(reduced.get(), decoded, pixels.get(), wanted);
+        resizePixels(reduced.get(), decoded, pixels.get(), wanted);
     }
     return std::make_shared<const Picture>(wanted.width, wanted.height, std::move(pixels), full);
 }

@@ -12,11 +12,11 @@
 namespace platform {
 
 // Decodes `jpeg`. Given the box it is shown in (in pixels), it comes out at the size it
-// takes there keeping its proportions, never larger than it is: decoded at the largest of
-// the decoder's 1/2, 1/4 and 1/8 reductions that still covers that size and shrunk the rest
-// of the way, so it is drawn without scaling. Without a box, at full size. Nothing for
-// bytes that are not a whole JPEG (truncated ones included) or for pictures of more than
-// kMaxDecodedPixels at full size, whatever box they are shown in.
+// takes there keeping its proportions, never larger than it is: decoded at the strongest of
+// the decoder's 1/2, 1/4 and 1/8 reductions that is at most a tenth smaller than that size
+// and resized the rest of the way, so it is drawn without scaling. Without a box, at full
+// size. Nothing for bytes that are not a whole JPEG (truncated ones included) or for
+// pictures of more than kMaxDecodedPixels at full size, whatever box they are shown in.
 std::shared_ptr<const Picture> decodeJpeg(std::string_view jpeg,
                                           std::optional<PixelSize> shownAt = std::nullopt);
 

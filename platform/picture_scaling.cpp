@@ -51,7 +51,7 @@ Spans spansOf(int from, int to) {
     return spans;
 }
 
-// A stream shrinks picture after picture between the same two sizes: its worker keeps the
+// A stream resizes picture after picture between the same two sizes: its worker keeps the
 // spans it computed last.
 const Spans& cachedSpans(int from, int to, bool across) {
     thread_local Spans kept[2];
@@ -71,17 +71,17 @@ void gather(std::uint64_t sums, std::uint8_t* pixel) {
 
 }  // namespace
 
-void shrinkPixels(const std::uint8_t* from, PixelSize fromSize, std::uint8_t* into,
+void resizePixels(const std::uint8_t* from, PixelSize fromSize, std::uint8_t* into,
                   PixelSize toSize) {
-    assert(toSize.width >= 1 && toSize.height >= 1 && toSize.width <= fromSize.width &&
-           toSize.height <= fromSize.height);
+    assert(toSize.width >= 1 && toSize.height >= 1 && toSize.width < 2 * fromSize.width &&
+           toSize.height < 2 * fromSize.height);
     constexpr int kChannels = Picture::kBytesPerPixel;
     const Spans& across = cachedSpans(fromSize.width, toSize.width, true);
     const Spans& down = cachedSpans(fromSize.height, toSize.height, false);
 
     // Each new row averaged down from old rows first, over the old width (plain loops the
     // compiler vectorises), each channel left in 16 bits: a pixel is then one word of four
-    // lanes, which the shrinking across weighs and sums in one multiplication a pixel.
+    // lanes, which the resizing across weighs and sums in one multiplication a pixel.
     const std::size_t fromLine = std::size_t(fromSize.width) * kChannels;
     std::vector<std::uint16_t> tall(fromLine);
     for (int y = 0; y < toSize.height; ++y) {

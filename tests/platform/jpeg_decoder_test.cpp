@@ -119,7 +119,7 @@ std::string withoutSegments(std::string jpeg, unsigned char marker) {
 }
 
 // A box the picture is shown in gives the size it takes there, keeping its proportions and
-// never enlarged; the decoder's reductions and the shrinking after them keep its colours.
+// never enlarged; the decoder's reductions and the resizing after them keep its colours.
 TEST(JpegDecoder, ComesOutAtTheSizeItTakesInTheBoxItIsShownIn) {
     const std::string jpeg = gradientJpeg();
     ASSERT_FALSE(jpeg.empty());
@@ -128,10 +128,19 @@ TEST(JpegDecoder, ComesOutAtTheSizeItTakesInTheBoxItIsShownIn) {
         int width, height;
     };
     const Case cases[] = {
-        {std::nullopt, 64, 48},        {PixelSize{8, 6}, 8, 6},     {PixelSize{1, 1}, 1, 1},
-        {PixelSize{9, 6}, 8, 6},       {PixelSize{16, 12}, 16, 12}, {PixelSize{10, 13}, 10, 8},
-        {PixelSize{30, 100}, 30, 23},  {PixelSize{33, 24}, 32, 24}, {PixelSize{60, 45}, 60, 45},
-        {PixelSize{200, 100}, 64, 48}, {PixelSize{0, 0}, 64, 48},
+        {std::nullopt, 64, 48},
+        {PixelSize{8, 6}, 8, 6},
+        {PixelSize{1, 1}, 1, 1},
+        {PixelSize{9, 6}, 8, 6},
+        {PixelSize{16, 12}, 16, 12},
+        {PixelSize{10, 13}, 10, 8},
+        {PixelSize{30, 100}, 30, 23},
+        {PixelSize{33, 24}, 32, 24},
+        {PixelSize{60, 45}, 60, 45},
+        {PixelSize{200, 100}, 64, 48},
+        {PixelSize{0, 0}, 64, 48},
+        // From the 16 x 12 reduction, a fifteenth smaller.
+        {PixelSize{17, 13}, 17, 13},
     };
     for (const Case& c : cases) {
         const auto shown =
