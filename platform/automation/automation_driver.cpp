@@ -233,14 +233,18 @@ Result AutomationDriver::settled() {
     return {};
 }
 
+ui::ImageView* AutomationDriver::shownImage(const std::string& identifier) const {
+    Screen screen;
+    if (!inputScreen(screen).ok)
+        return nullptr;
+    return findShown<ui::ImageView>(
+        *screen.view, [&](ui::ImageView& view) { return view.identifier() == identifier; });
+}
+
 Result AutomationDriver::doubleTap(const std::string& text) {
-    if (Screen screen; inputScreen(screen).ok) {
-        if (auto* image = findShown<ui::ImageView>(*screen.view, [&](ui::ImageView& view) {
-                return view.identifier() == text && view.hasDoubleTapAction();
-            })) {
-            image->userDidDoubleTap();
-            return settled();
-        }
+    if (ui::ImageView* image = shownImage(text); image != nullptr && image->hasDoubleTapAction()) {
+        image->userDidDoubleTap();
+        return settled();
     }
     // Queued before the first is handled: it runs inside the first only if something there
     // runs the event loop, which nothing may do.
@@ -508,11 +512,7 @@ Result AutomationDriver::waitForPictures(const std::string& name, const std::str
     if (!wanted)
         return failure("wait-for-pictures wants a number of pictures, not " + quoted(count));
     const auto given = [&]() -> std::optional<std::uint64_t> {
-        Screen screen;
-        if (!inputScreen(screen).ok)
-            return std::nullopt;
-        auto* image = findShown<ui::ImageView>(
-            *screen.view, [&](ui::ImageView& view) { return view.identifier() == name; });
+        const ui::ImageView* image = shownImage(name);
         return image != nullptr ? std::optional(image->pictureCount()) : std::nullopt;
     };
     const std::optional<std::uint64_t> start = given();

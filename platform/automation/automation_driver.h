@@ -94,6 +94,8 @@ class AutomationDriver {
     Result waitForPictures(const std::string& name, const std::string& count,
                            const std::string& seconds);
     Result waitForFile(const std::string& path, const std::string& seconds);
+    // The image view with `identifier` on the screen that takes input, if one shows.
+    ui::ImageView* shownImage(const std::string& identifier) const;
     // The first line of the dump containing `text`, or "".
     std::string lineWith(const std::string& text) const;
     Result waitUntil(const char* command, const std::string& seconds,

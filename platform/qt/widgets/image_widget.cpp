@@ -26,26 +26,21 @@ void ImageWidget::paintEvent(QPaintEvent*) {
     size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
     const qreal ratio = devicePixelRatioF();
     // A picture made at the size it takes here (as the stream's are) is copied pixel for
-    // pixel: scaling it again would only cost time. An opaque one is not painted over the
-    // background.
+    // pixel, on whole pixels: scaling it again would only cost time. An opaque one is not
+    // painted over the background.
     const QSizeF pixels = size * ratio;
-    if (std::abs(pixels.width() - image_.width()) <= 1 &&
-        std::abs(pixels.height() - image_.height()) <= 1) {
+    const bool madeForHere = std::abs(pixels.width() - image_.width()) <= 1 &&
+                             std::abs(pixels.height() - image_.height()) <= 1;
+    if (madeForHere)
         size = QSizeF(image_.size()) / ratio;
-        const QPointF at(std::round((width() - size.width()) / 2 * ratio) / ratio,
-                         std::round((height() - size.height()) / 2 * ratio) / ratio);
-        const QRectF target(at, size);
-        paintBackground(image_.hasAlphaChannel() ? QRect() : target.toAlignedRect());
-        QPainter painter(this);
-        painter.drawImage(target, image_);
-    } else {
-        paintBackground();
-        const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
-                            size);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, image_);
-    }
+    QPointF at((width() - size.width()) / 2, (height() - size.height()) / 2);
+    if (madeForHere)
+        at = QPointF(std::round(at.x() * ratio) / ratio, std::round(at.y() * ratio) / ratio);
+    const QRectF target(at, size);
+    paintBackground(madeForHere && !image_.hasAlphaChannel() ? target.toAlignedRect() : QRect());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !madeForHere);
+    painter.drawImage(target, image_);
     if (auto* probe = platform::pictureTimingProbe())
         probe->pictureDrawn(image_.constBits());
 }
