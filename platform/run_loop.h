@@ -8,6 +8,9 @@ namespace platform {
 
 using TaskId = std::uint64_t;
 
+// Unix time at the absolute clock's start, 2001-01-01 00:00 UTC.
+inline constexpr double kUnixTimeOf2001 = 978307200;
+
 class RunLoop {
   public:
     virtual ~RunLoop() = default;

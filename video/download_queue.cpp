@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/main_thread.h"
 #include "service/service_settings.h"
+#include "video/clip_events.h"
 #include "video/clip_storage.h"
 #include "video/local_clips.h"
 
@@ -28,6 +29,8 @@ std::vector<DownloadQueue*>& liveQueues() {
     return queues;
 }
 std::optional<platform::DownloadTaskId> orphanDownload;
+// How far the current download has come, in whole percent (main thread).
+int currentPercent = 0;
 
 bool isSuccess(int status) {
     return status >= 200 && status < 300;
@@ -84,11 +87,18 @@ class SessionEvents final : public platform::DownloadSessionDelegate {
         if (task.id == current_.load())
             fraction =
                 expected > 0 ? static_cast<double>(written) / static_cast<double>(expected) : 0.0;
-        onMain([fraction, text = describe(task)] {
+        onMain([fraction, text = describe(task), url = task.url] {
             platform::logf("%s ", "DownloadQueue::didWriteData");
-            if (fraction)
-                platform::logf("%s DownloadTask: %@ progress: %lf", "DownloadQueue::didWriteData",
-                               text, *fraction);
+            if (!fraction)
+                return;
+            platform::logf("%s DownloadTask: %@ progress: %lf", "DownloadQueue::didWriteData", text,
+                           *fraction);
+            // Rows follow in whole percent, not every packet.
+            const int percent = static_cast<int>(std::clamp(*fraction, 0.0, 1.0) * 100);
+            if (percent != currentPercent) {
+                currentPercent = percent;
+                ClipEvents::changed(url);
+            }
         });
     }
 
@@ -135,6 +145,7 @@ class SessionEvents final : public platform::DownloadSessionDelegate {
             }
             for (DownloadQueue* queue : liveQueues())
                 queue->removeEntries(url);
+            ClipEvents::changed(url);
         });
     }
 
@@ -145,29 +156,28 @@ class SessionEvents final : public platform::DownloadSessionDelegate {
             storeFailure = std::move(found->second);
             storeFailures_.erase(found);
         }
-        std::string line;
+        std::string reason;
         auto ending = DownloadQueue::Ending::Stored;
         if (error) {
-            line = platform::format("Task: %@ completed with error: %@", describe(task),
-                                    error->localizedDescription);
+            reason = error->localizedDescription;
             ending = DownloadQueue::Ending::MayPass;
         } else if (!isSuccess(task.statusCode)) {
-            line = platform::format("Task: %@ completed with error: %@", describe(task),
-                                    "HTTP status " + std::to_string(task.statusCode));
+            reason = "HTTP status " + std::to_string(task.statusCode);
             ending = task.statusCode >= 400 && task.statusCode < 500
                          ? DownloadQueue::Ending::Refused
                          : DownloadQueue::Ending::MayPass;
         } else if (storeFailure) {
-            line = platform::format("Task: %@ completed with error: %@", describe(task),
-                                    "the clip cannot be stored: " + storeFailure->reason);
+            reason = "the clip cannot be stored: " + storeFailure->reason;
             ending = storeFailure->mayPass ? DownloadQueue::Ending::MayPass
                                            : DownloadQueue::Ending::Unstorable;
-        } else {
-            line = platform::format("Task: %@ completed successfully", describe(task));
         }
+        const std::string line =
+            ending == DownloadQueue::Ending::Stored
+                ? platform::format("Task: %@ completed successfully", describe(task))
+                : platform::format("Task: %@ completed with error: %@", describe(task), reason);
         platform::DownloadTaskId ended = task.id;
         current_.compare_exchange_strong(ended, 0);
-        onMain([line, ending, id = task.id, url = task.url] {
+        onMain([line, ending, reason, id = task.id, url = task.url] {
             platform::logf("%s ", "DownloadQueue::didCompleteWithError");
             platform::log(line);
             DownloadQueue* target = nullptr;
@@ -179,7 +189,8 @@ class SessionEvents final : public platform::DownloadSessionDelegate {
             if (orphanDownload == id)
                 orphanDownload.reset();
             if (target != nullptr)
-                target->downloadEnded(id, url, ending);
+                target->downloadEnded(id, url, ending, reason);
+            ClipEvents::changed(url);
         });
     }
 
@@ -270,6 +281,24 @@ void DownloadQueue::addToDownloadBuffer(const std::optional<std::string>& url) {
         return;
     files_todownload.push_back(*url);
     platform::logf("Video buffering: video added to download queue: %@", url);
+    ClipEvents::changed(*url);
+}
+
+void DownloadQueue::offerFirst(const std::string& url) {
+    const auto path = getLocalFilePath(url);
+    if (!path || isFilePathExists(path) || leftOut_.count(url) != 0)
+        return;
+    removeEntries(url);
+    files_todownload.insert(files_todownload.begin(), url);
+    if (files_todownload.size() > kMostQueued) {
+        const std::string last = files_todownload.back();
+        files_todownload.pop_back();
+        platform::logf("Video buffering: %@ waits for the next fetch", last);
+        ClipEvents::changed(last);
+    }
+    failures_.erase(url);  // the user waits for it: no back-off
+    platform::logf("Video buffering: video put first in the download queue: %@", url);
+    ClipEvents::changed(url);
 }
 
 void DownloadQueue::startDownloadTask() {
@@ -304,6 +333,8 @@ void DownloadQueue::startDownloadTask() {
                      platform::env().clipsMaxBytes});
     downloadTask1 = backgroundSession().startDownload(*next);
     events.setCurrent(*downloadTask1, *next);
+    currentPercent = 0;
+    ClipEvents::changed(*next);
 }
 
 void DownloadQueue::startTownloadTaskAfterAWhile() {
@@ -323,6 +354,24 @@ void DownloadQueue::forgetClips(const std::vector<std::string>& urls) {
     }
 }
 
+ClipState DownloadQueue::clipState(const std::string& url) {
+    if (isFilePathExists(getLocalFilePath(url)))
+        return {ClipState::Phase::Stored, 0, {}};
+    // The newest queue is the signed-in user's.
+    return liveQueues().empty() ? ClipState{} : liveQueues().back()->stateOf(url);
+}
+
+ClipState DownloadQueue::stateOf(const std::string& url) const {
+    using Phase = ClipState::Phase;
+    if (downloadTask1 && SessionEvents::shared().currentURL() == url)
+        return {Phase::Downloading, currentPercent, {}};
+    if (const auto found = failures_.find(url); found != failures_.end())
+        return {Phase::Failed, 0, found->second.reason};
+    if (std::find(files_todownload.begin(), files_todownload.end(), url) != files_todownload.end())
+        return {Phase::Waiting, 0, {}};
+    return {};
+}
+
 void deleteLocalCopies(const std::vector<std::string>& urls) {
     DownloadQueue::forgetClips(urls);
     for (const std::string& url : urls) {
@@ -330,6 +379,7 @@ void deleteLocalCopies(const std::vector<std::string>& urls) {
         std::error_code error;
         if (path && std::filesystem::remove(*path, error))
             platform::logf("Video buffering: local copy deleted: %@", *path);
+        ClipEvents::changed(url);
     }
 }
 
@@ -339,17 +389,20 @@ void DownloadQueue::removeEntries(const std::string& url) {
 }
 
 void DownloadQueue::downloadEnded(platform::DownloadTaskId task, const std::string& url,
-                                  Ending ending) {
+                                  Ending ending, const std::string& reason) {
     if (downloadTask1 == task)
         downloadTask1.reset();
-    if (ending != Ending::Stored)
-        failed(url, ending);
+    if (ending == Ending::Stored)
+        failures_.erase(url);
+    else
+        failed(url, ending, reason);
     startTownloadTaskAfterAWhile();
 }
 
-void DownloadQueue::failed(const std::string& url, Ending ending) {
+void DownloadQueue::failed(const std::string& url, Ending ending, const std::string& reason) {
     Failures& failures = failures_[url];
     ++failures.count;
+    failures.reason = reason;
     if (ending == Ending::Unstorable)
         return leaveOut(url, "its local name is refused");
     if (failures.count >= kMostAttempts)

@@ -27,6 +27,7 @@
 
 #include "platform/download_session.h"
 #include "platform/scope.h"
+#include "video/clip_state.h"
 #include "video/video_list_fetch.h"
 
 namespace video {
@@ -63,6 +64,13 @@ class DownloadQueue final : public ClipQueue {
     void startDownloadTask();
     // startDownloadTask once, kRestartDelay seconds later.
     void startTownloadTaskAfterAWhile() override;
+    // The clip goes first, or is moved there: one the user waits for. A full queue lets its
+    // last clip go (the next fetch offers it again). Stored or left-out clips stay out.
+    void offerFirst(const std::string& url) override;
+
+    // Where `url` stands: stored, the current download, queued, failed (and why), or only
+    // on the service. Every change is told through ClipEvents.
+    static ClipState clipState(const std::string& url);
 
     // The process's background download session, its delegate set.
     static platform::DownloadSession& backgroundSession();
@@ -78,10 +86,13 @@ class DownloadQueue final : public ClipQueue {
     struct Failures {
         int count = 0;
         double notBefore = 0;  // on the run loop's clock
+        std::string reason;    // of the last one
     };
+    ClipState stateOf(const std::string& url) const;
     void removeEntries(const std::string& url);
-    void downloadEnded(platform::DownloadTaskId task, const std::string& url, Ending ending);
-    void failed(const std::string& url, Ending ending);
+    void downloadEnded(platform::DownloadTaskId task, const std::string& url, Ending ending,
+                       const std::string& reason);
+    void failed(const std::string& url, Ending ending, const std::string& reason);
     void leaveOut(const std::string& url, const std::string& why);
 
     std::map<std::string, Failures> failures_;

@@ -40,6 +40,7 @@ void VideoListFetch::parseUserVideoResponse(const std::string& text) {
     switch (service::successAlreadyOrError(text)) {
         case service::Status::Success:
             HUD_.endProgressWithMessage("Request Issued!");
+            follow_.orderIssued();
             break;
         case service::Status::Already:
             HUD_.endProgressWithMessage("Handling previous request");
@@ -61,12 +62,24 @@ void VideoListFetch::callWSForVideos() {
             callWSAfterAWhile();
         return;
     }
+    sendFetch();
+}
+
+void VideoListFetch::sendFetch() {
+    auto* record = SessionRecord::current();
     const service::Credentials credentials = record->credentials();
     const std::string path =
         service::endpoints::getVideos(credentials.userName, credentials.password);
     if (record->brand().logsVideosRequest)
         service::logRequestURL("GetVideos URL: %@", service::requestURL(path));
     urlConnectionBufferVideos_.send(path, service::kTagGetVideos);
+}
+
+void VideoListFetch::fetchForFollow() {
+    if (urlConnectionBufferVideos_.isRunning() ||
+        (SessionRecord::current()->isAutoUpdate && isOnTop_()))
+        return;
+    sendFetch();
 }
 
 void VideoListFetch::callWSAfterAWhile() {
@@ -96,13 +109,17 @@ void VideoListFetch::parseVideosResponse(const std::optional<std::string>& text,
     }
     const std::string answer = text.value_or("");
     switch (service::successOrError(answer)) {
-        case service::Status::Success:
+        case service::Status::Success: {
             // The same answer again is handled in full: the queue drops what it has.
-            parseDataWithDict(XMLParser().parseXML(answer, "video"), request);
+            const XMLResult list = XMLParser().parseXML(answer, "video");
+            // An ordered recording's clips go to the queue before the others.
+            follow_.listArrived(list);
+            parseDataWithDict(list, request);
             saveBuffer(answer);
             if (clipQueue_ != nullptr)
                 clipQueue_->startTownloadTaskAfterAWhile();
             break;
+        }
         case service::Status::Error:
             platform::logf("error in the response %@", answer);
             break;

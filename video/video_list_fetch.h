@@ -13,6 +13,7 @@
 #include "service/messages.h"
 #include "service/request_slot.h"
 #include "service/xml_parser.h"
+#include "video/recording_follow.h"
 
 namespace video {
 
@@ -23,6 +24,8 @@ class ClipQueue {
     virtual void addToDownloadBuffer(const std::optional<std::string>& url) = 0;
     // The next download, 3 seconds later.
     virtual void startTownloadTaskAfterAWhile() = 0;
+    // Puts one clip at the front of the queue (one the user waits for), unless it is stored.
+    virtual void offerFirst(const std::string& url) = 0;
 
   protected:
     ~ClipQueue() = default;
@@ -43,7 +46,10 @@ class VideoListFetch {
     VideoListFetch& operator=(const VideoListFetch&) = delete;
 
     // Where listed clips go; none (the default) drops the offers.
-    void setClipQueue(ClipQueue* queue) { clipQueue_ = queue; }
+    void setClipQueue(ClipQueue* queue) {
+        clipQueue_ = queue;
+        follow_.setClipQueue(queue);
+    }
 
     // "Record Video": asks the service to have the device record a clip now.
     void requst_manual_video();
@@ -72,6 +78,8 @@ class VideoListFetch {
     // The list buffer file last written.
     std::optional<std::string> buffer_file_path;
 
+    const RecordingFollow& recordingFollow() const { return follow_; }
+
   private:
     platform::ui::ViewController& screen_;
     std::function<bool()> isOnTop_;
@@ -79,8 +87,14 @@ class VideoListFetch {
     service::RequestSlot& urlConnection_;
     service::RequestSlot& urlConnectionBufferVideos_;
     ClipQueue* clipQueue_ = nullptr;
+    void sendFetch();
+    // A fetch for the follow-through, unless one is on its way or the automatic update's
+    // chain fetches anyway.
+    void fetchForFollow();
+
     // The pending callWSForVideos of callWSAfterAWhile, or 0.
     platform::TaskId refetch_ = 0;
+    RecordingFollow follow_{screen_, [this] { fetchForFollow(); }};
 };
 
 }  // namespace video

@@ -1,5 +1,6 @@
 #include "video/videos_data.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/log.h"
@@ -29,6 +30,14 @@ std::int64_t windowDistance(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
+std::optional<ClipURLParts> clipURLParts(const std::string& url) {
+    const std::vector<std::string> pieces = splitAtUnderscores(url);
+    if (pieces.size() < 4)
+        return std::nullopt;
+    return ClipURLParts{pieces[1].substr(pieces[1].rfind('/') + 1), pieces[2],
+                        pieces[3].substr(0, pieces[3].find('.'))};
+}
+
 int muxSlot(std::int64_t cam) {
     return cam == 1 || cam == 2 || cam == 3 ? static_cast<int>(cam) : 0;
 }
@@ -53,10 +62,9 @@ std::vector<VideosData> muxRows(const XMLResult& result) {
         std::optional<std::string> camText = record.optional("cam");
         std::optional<std::string> timeText = record.optional("timestamp");
         if (url) {
-            const std::vector<std::string> pieces = splitAtUnderscores(*url);
-            if (pieces.size() >= 4) {
-                camText = pieces[2];
-                timeText = pieces[3].substr(0, pieces[3].find('.'));
+            if (const std::optional<ClipURLParts> parts = clipURLParts(*url)) {
+                camText = parts->cam;
+                timeText = parts->timestamp;
                 platform::logf("URL: %@, timestamp is %@.. cam %@", url, timeText, camText);
             }
         }
@@ -90,6 +98,21 @@ std::vector<VideosData> muxRows(const XMLResult& result) {
         ++moment->total_cams;
     }
     return moments;
+}
+
+std::vector<std::string> rowClips(const VideosData& row) {
+    std::vector<std::string> clips;
+    for (const auto& url : row.mux_cams_urls)
+        if (url)
+            clips.push_back(*url);
+    if (clips.empty() && row.videoUrl)
+        clips.push_back(*row.videoUrl);
+    return clips;
+}
+
+bool holdsClip(const VideosData& row, const std::string& url) {
+    const std::vector<std::string> clips = rowClips(row);
+    return std::find(clips.begin(), clips.end(), url) != clips.end();
 }
 
 }  // namespace video

@@ -30,14 +30,29 @@ inline constexpr std::int64_t kMuxWindow = 35;
 // One row per "video" record, in answer order.
 std::vector<VideosData> plainRows(const XMLResult& result);
 
-// The records grouped into moments. A clip URL with at least four "_"-separated pieces names
-// its camera (third piece) and timestamp (fourth, up to its first "."); otherwise the "cam"
-// and "timestamp" elements do. A clip joins the latest-made moment within the window of its
-// timestamp, else starts a new one; it takes the slot of its camera (1, 2, 3; any other
-// number slot 0), replacing a clip already there.
+// What a clip URL ("<service base>vid_ftp/<serial>_<cam>_<timestamp>.mp4") tells, split at
+// every "_" (the folder's own included): from at least four pieces, the unit's serial (the
+// second piece after its last "/"), the camera (third) and the timestamp (fourth, up to its
+// first "."); nothing from fewer.
+struct ClipURLParts {
+    std::string serial;
+    std::string cam;
+    std::string timestamp;
+};
+std::optional<ClipURLParts> clipURLParts(const std::string& url);
+
+// The records grouped into moments. A clip URL that clipURLParts reads names its camera and
+// timestamp; otherwise the "cam" and "timestamp" elements do. A clip joins the latest-made
+// moment within the window of its timestamp, else starts a new one; it takes the slot of its
+// camera (1, 2, 3; any other number slot 0), replacing a clip already there.
 std::vector<VideosData> muxRows(const XMLResult& result);
 
 // The slot of camera number `cam`.
 int muxSlot(std::int64_t cam);
+
+// The clips a row stands for: its filled slots in the mux list, else (the plain list) its URL.
+std::vector<std::string> rowClips(const VideosData& row);
+// Whether `url` is one of them.
+bool holdsClip(const VideosData& row, const std::string& url);
 
 }  // namespace video

@@ -1,5 +1,7 @@
 #include "video/videos_list_view_controller.h"
 
+#include <algorithm>
+
 #include "platform/environment.h"
 #include "platform/format.h"
 #include "platform/log.h"
@@ -10,25 +12,63 @@
 #include "service/status_words.h"
 #include "session/session_record.h"
 #include "video/clip_playback.h"
+#include "video/clip_state.h"
 #include "video/download_queue.h"
-#include "video/four_videos_view_controller.h"
 #include "video/list_buffer.h"
 #include "video/local_clips.h"
+#include "video/moment_player.h"
+#include "video/recording_follow.h"
 
 using namespace platform::ui;
 
 namespace {
 
-enum RowTag { kCamBadge = 4000, kVideoName = 4001, kDetail = 4002 };
+enum RowTag { kCamBadge = 4000, kVideoName = 4001, kDetail = 4002, kDownloadState = 4003 };
 constexpr int kRemoveAllAlertTag = 3;
 // Shorter answers are never taken for "the same answer again".
 constexpr std::size_t kSameResponseMinimum = 11;
+// The title keeps its 250 points at the phone's width and takes what a wider row adds; a
+// long one shrinks to this size before it is cut, so the clip's time stays in view.
+constexpr double kPhoneWidth = 320;
+constexpr double kTitleWidthAtPhone = 250;
+constexpr double kSmallestTitleFont = 11;
+// The download state sits at the row's right, under the title, clear of the arrow.
+constexpr double kStateWidth = 110;
+constexpr double kStateRightInset = 35;
 
-// The row's three labels, made once per cell.
-void addRowLabels(TableViewCell& cell) {
+// The row's labels, made once per cell for the table's width; they follow a later width.
+void addRowLabels(TableViewCell& cell, double width) {
+    cell.setFrame(Rect{0, 0, width, 50});
+    cell.contentView().setFrame(Rect{0, 0, width, 50});
+    cell.contentView().setAutoresizingMask(kFlexibleWidth);
     cell.contentView().addSubview(service::rowBadgeLabel({5, 10, 30, 30}, kCamBadge));
-    cell.contentView().addSubview(service::rowTitleLabel({45, 10, 250, 30}, kVideoName));
+    const double titleWidth =
+        std::max(kTitleWidthAtPhone, width - kPhoneWidth + kTitleWidthAtPhone);
+    auto title = service::rowTitleLabel({45, 10, titleWidth, 30}, kVideoName);
+    title->setMinimumFontSize(kSmallestTitleFont);
+    title->setAutoresizingMask(kFlexibleWidth);
+    cell.contentView().addSubview(title);
     cell.contentView().addSubview(service::rowDetailLabel({45, 25, 250, 30}, kDetail));
+    auto state = service::rowDetailLabel(
+        {width - kStateRightInset - kStateWidth, 34, kStateWidth, 14}, kDownloadState);
+    state->setFontSize(11);
+    state->setTextAlignment(TextAlignment::Right);
+    state->setAutoresizingMask(kFlexibleLeftMargin);
+    cell.contentView().addSubview(state);
+}
+
+// A row's state label: its words, the reason of a failure to point at, and blue for a
+// recording that arrived since it was ordered.
+void showState(Label& label, const video::VideosData& row, bool mux) {
+    const bool fresh = mux && video::RecordingFollow::isNew(row);
+    std::vector<video::ClipState> clips;
+    for (const std::string& url : video::rowClips(row))
+        clips.push_back(video::DownloadQueue::clipState(url));
+    const video::ClipState state = video::rowState(clips);
+    label.setText(fresh ? "new" : video::stateText(state));
+    label.setToolTip(fresh ? "" : state.reason);
+    label.setTextColor(fresh ? Color::rgb(0, 122, 255) : Color::rgb(130, 130, 130));
+    label.setBold(fresh);
 }
 
 bool contains(const std::string& text, const char* word) {
@@ -56,6 +96,11 @@ void VideosListViewController::viewDidLoad() {
         _refreshHeaderView->refreshLastUpdatedDate();
     }
     reloadTableVIew();
+
+    // Only the rows whose clips moved on are told: a download's progress redraws one label.
+    clipListener_ = std::make_shared<video::ClipEvents::Listener>(
+        [this](const std::string& url) { clipChanged(url); });
+    video::ClipEvents::listen(clipListener_);
 
     trashBtn =
         std::make_shared<BarButtonItem>(BarButtonSystemItem::Trash, [this] { removeAllVideos(); });
@@ -209,9 +254,8 @@ void VideosListViewController::removeAllVideosWork() {
     for (const video::VideosData& row : tableData) {
         if (row.videoUrl)
             clips.push_back(*row.videoUrl);
-        for (const auto& url : row.mux_cams_urls)
-            if (url)
-                clips.push_back(*url);
+        for (const std::string& url : video::rowClips(row))
+            clips.push_back(url);
     }
     video::deleteLocalCopies(clips);
     tableData.clear();
@@ -249,6 +293,16 @@ void VideosListViewController::doneLoadingTableViewData() {
     _refreshHeaderView->scrollViewDataSourceDidFinishedLoading(*videosList);
 }
 
+void VideosListViewController::clipChanged(const std::string& url) {
+    for (const auto& [indexPath, cell] : videosList->visibleCells()) {
+        const auto index = static_cast<std::size_t>(indexPath.row);
+        if (index >= tableData.size() || !video::holdsClip(tableData[index], url))
+            continue;
+        if (Label* state = cell->labelWithTag(kDownloadState))
+            showState(*state, tableData[index], isVideoMuxList);
+    }
+}
+
 void VideosListViewController::getMovieMP4URL(const std::optional<std::string>& url) {
     PlayVideoURL(url);
 }
@@ -272,12 +326,13 @@ std::shared_ptr<TableViewCell> VideosListViewController::tableViewCellForRowAtIn
     if (!cell) {
         cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kCellIdentifier);
         cell->setAccessoryType(AccessoryType::DisclosureIndicator);
-        addRowLabels(*cell);
+        addRowLabels(*cell, tableView.bounds().width);
     }
     const video::VideosData& row = tableData[static_cast<std::size_t>(indexPath.row)];
     cell->labelWithTag(kCamBadge)->setText(isVideoMuxList ? platform::format("%ld", row.total_cams)
                                                           : row.camNo.value_or(""));
     cell->labelWithTag(kVideoName)->setText(row.videoName.value_or(""));
+    showState(*cell->labelWithTag(kDownloadState), row, isVideoMuxList);
     return cell;
 }
 
@@ -291,16 +346,16 @@ void VideosListViewController::tableViewDidSelectRowAtIndexPath(TableView& table
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(tableData.size()))
         return;
     const video::VideosData& row = tableData[static_cast<std::size_t>(indexPath.row)];
+    if (isVideoMuxList && video::RecordingFollow::isNew(row)) {
+        video::RecordingFollow::opened(row);
+        for (const std::string& url : video::rowClips(row))
+            video::ClipEvents::changed(url);
+    }
     if (!isVideoMuxList) {
         getMovieMP4URL(row.videoUrl);
         return;
     }
-    auto player = std::make_shared<FourVideosViewController>();
-    player->mux_cams_urls0 = video::getShortPath(row.mux_cams_urls[0]);
-    player->mux_cams_urls1 = video::getShortPath(row.mux_cams_urls[1]);
-    player->mux_cams_urls2 = video::getShortPath(row.mux_cams_urls[2]);
-    player->mux_cams_urls3 = video::getShortPath(row.mux_cams_urls[3]);
-    navigationController()->pushViewController(player, true);
+    video::pushMomentPlayer(*this, row);
 }
 
 void VideosListViewController::scrollViewDidScroll(TableView& tableView) {

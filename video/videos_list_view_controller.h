@@ -17,6 +17,7 @@
 #include "service/messages.h"
 #include "service/request_slot.h"
 #include "service/xml_parser.h"
+#include "video/clip_events.h"
 #include "video/videos_data.h"
 
 class VideosListViewController : public platform::ui::ViewController,
@@ -104,8 +105,11 @@ class VideosListViewController : public platform::ui::ViewController,
     void requestDidReceiveData(service::RequestSlot& slot) override;
     // A request ended without a new list: a pulled header stops loading all the same.
     void requestEndedWithoutList();
+    // The state labels of the shown rows that hold `url` follow its download.
+    void clipChanged(const std::string& url);
 
     service::ProgressOverlay HUD;
     service::RequestSlot urlConnection{*this, scope()};
     platform::TaskId autoUpdateTimer_ = 0;
+    std::shared_ptr<video::ClipEvents::Listener> clipListener_;
 };

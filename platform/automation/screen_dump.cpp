@@ -94,7 +94,7 @@ class Dumper {
         }
         if (auto* label = dynamic_cast<ui::Label*>(&view)) {
             if (!label->text().empty())
-                out_ << "label: " << escapeLineBreaks(label->text()) << '\n';
+                out_ << "label: " << withDetail(label->text(), label->toolTip()) << '\n';
         } else if (auto* field = dynamic_cast<ui::TextField*>(&view)) {
             out_ << "field " << field->identifier() << ": "
                  << (field->isSecureTextEntry() ? masked(field->text())

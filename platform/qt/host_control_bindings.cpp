@@ -34,6 +34,8 @@ class LabelBinding : public BindingOf<LabelWidget> {
             style::font(label.fontSize(), label.isBold() ? QFont::Bold : QFont::Normal));
         view().setTextColor(style::toQColor(label.textColor()));
         view().setNumberOfLines(label.numberOfLines());
+        view().setMinimumPixelSize(label.minimumFontSize());
+        view().setToolTip(text(label.toolTip()));
         switch (label.textAlignment()) {
             case ui::TextAlignment::Left:
                 view().setHorizontalAlignment(Qt::AlignLeft);

@@ -13,12 +13,6 @@
 #include "platform/main_thread.h"
 
 namespace platform::qt {
-namespace {
-
-// 2001-01-01 00:00 UTC in Unix seconds: the epoch of the absolute clock.
-constexpr double kAbsoluteEpoch = 978307200.0;
-
-}  // namespace
 
 QtRunLoop::QtRunLoop() {
     clock_.start();
@@ -53,7 +47,7 @@ double QtRunLoop::now() const {
 
 double QtRunLoop::absoluteTime() const {
     using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count() - kAbsoluteEpoch;
+    return duration<double>(system_clock::now().time_since_epoch()).count() - kUnixTimeOf2001;
 }
 
 TaskId QtRunLoop::schedule(double delaySeconds, std::function<void()> task) {

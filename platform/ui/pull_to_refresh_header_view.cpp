@@ -10,14 +10,13 @@
 namespace platform::ui {
 namespace {
 
-constexpr double kUnixTimeOf2001 = 978307200;
 constexpr double kInsetSeconds = 0.2;
 constexpr double kInsetBackSeconds = 0.3;
 const Color kTextColor = Color::rgb(87, 108, 137);
 
 // "MM/dd/yyyy hh:mm:a" in local time, with AM and PM whatever the locale says.
 std::string lastUpdatedText(double absoluteTime) {
-    const auto seconds = static_cast<std::time_t>(absoluteTime + kUnixTimeOf2001);
+    const auto seconds = static_cast<std::time_t>(absoluteTime + platform::kUnixTimeOf2001);
     std::tm local{};
     localtime_r(&seconds, &local);
     const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;

@@ -157,6 +157,12 @@ void Label::setBold(bool bold) {
 void Label::setNumberOfLines(int lines) {
     assignChanged(numberOfLines_, lines);
 }
+void Label::setMinimumFontSize(double size) {
+    assignChanged(minimumFontSize_, size);
+}
+void Label::setToolTip(std::string text) {
+    assignChanged(toolTip_, std::move(text));
+}
 
 namespace {
 constexpr auto kNormal = static_cast<std::size_t>(ControlState::Normal);

@@ -131,6 +131,13 @@ class Label : public View {
     void setBold(bool bold);
     int numberOfLines() const { return numberOfLines_; }
     void setNumberOfLines(int lines);
+    // A one-line text wider than the label is drawn smaller, down to this size, before it is
+    // cut; 0 (the default) never shrinks it.
+    double minimumFontSize() const { return minimumFontSize_; }
+    void setMinimumFontSize(double size);
+    // More about the text, shown when the pointer rests on the label.
+    const std::string& toolTip() const { return toolTip_; }
+    void setToolTip(std::string text);
 
   private:
     std::string text_;
@@ -139,6 +146,8 @@ class Label : public View {
     double fontSize_ = 17;
     bool bold_ = false;
     int numberOfLines_ = 1;
+    double minimumFontSize_ = 0;
+    std::string toolTip_;
 };
 
 enum class ControlState { Normal, Highlighted, Disabled };

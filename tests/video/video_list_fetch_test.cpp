@@ -52,6 +52,7 @@ class RecordingQueue : public video::ClipQueue {
         offers.push_back(url.value_or("(none)"));
     }
     void startTownloadTaskAfterAWhile() override { ++starts; }
+    void offerFirst(const std::string& url) override { offers.push_back("first " + url); }
 
     std::vector<std::string> offers;
     int starts = 0;

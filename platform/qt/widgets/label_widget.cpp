@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <QtMath>
 
 #include "platform/qt/widgets/replace.h"
 
@@ -35,8 +36,31 @@ void LabelWidget::setNumberOfLines(int lines) {
         update();
 }
 
-QStringList LabelWidget::layoutLines() const {
-    const QFontMetricsF metrics(font_);
+void LabelWidget::setMinimumPixelSize(qreal size) {
+    if (replace(minimumPixelSize_, size))
+        update();
+}
+
+QFont LabelWidget::shownFont() const {
+    const int size = font_.pixelSize();
+    if (lines_ != 1 || minimumPixelSize_ <= 0 || size <= minimumPixelSize_)
+        return font_;
+    QString single = text_;
+    single.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const qreal wanted = QFontMetricsF(font_).horizontalAdvance(single);
+    if (wanted <= width())
+        return font_;
+    // Widths grow about in proportion to the size; the next smaller size catches rounding.
+    QFont smaller = font_;
+    int fitted = qMax(qCeil(minimumPixelSize_), qFloor(size * width() / wanted));
+    smaller.setPixelSize(fitted);
+    while (fitted > minimumPixelSize_ && QFontMetricsF(smaller).horizontalAdvance(single) > width())
+        smaller.setPixelSize(--fitted);
+    return smaller;
+}
+
+QStringList LabelWidget::layoutLines(const QFont& font) const {
+    const QFontMetricsF metrics(font);
     const qreal width = this->width();
     if (lines_ == 1) {
         QString single = text_;
@@ -48,7 +72,7 @@ QStringList LabelWidget::layoutLines() const {
 
     QStringList lines;
     for (const QString& paragraph : text_.split(QLatin1Char('\n'))) {
-        QTextLayout layout(paragraph, font_);
+        QTextLayout layout(paragraph, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -75,10 +99,11 @@ void LabelWidget::paintEvent(QPaintEvent* event) {
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(font_);
+    const QFont font = shownFont();
+    painter.setFont(font);
     painter.setPen(color_);
-    const QStringList lines = layoutLines();
-    const qreal lineHeight = QFontMetricsF(font_).lineSpacing();
+    const QStringList lines = layoutLines(font);
+    const qreal lineHeight = QFontMetricsF(font).lineSpacing();
     qreal y = (height() - lineHeight * lines.size()) / 2;
     for (const QString& line : lines) {
         painter.drawText(QRectF(0, y, width(), lineHeight),
