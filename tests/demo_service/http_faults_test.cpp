@@ -27,7 +27,6 @@ using testing::TempDir;
 
 const service::Credentials kDemo{"demo", "demo", ""};
 const std::string kSignIn = endpoints::verifyUsername("demo", "demo", "", "PHONE");
-const std::string kClip = "/vid_ftp/WDL7730021A_1_1765357200.mp4";
 // A map tile over the middle of the street grid.
 const std::string kTile = "/tiles/14/8718/5685.png";
 
@@ -134,7 +133,8 @@ TEST(HttpFaultsTest, ResetConnectionsAnswerNothingButAreLogged) {
 TEST(HttpFaultsTest, Clip500AnswersClipsWithAServerError) {
     TempDir dir;
     RunningService service(dir.path(), "clip-500");
-    auto clip = service.get(kClip);
+    const std::string clipPath = service.firstClipPath();
+    auto clip = service.get(clipPath);
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->status, 500);
     EXPECT_EQ(service::successOrError(service.ask(kSignIn)), Status::Success)
@@ -162,7 +162,8 @@ TEST(HttpFaultsTest, ClipFaultsServeTheNoSignalClipWhole) {
 TEST(HttpFaultsTest, ClipCutEndsShortOfTheAnnouncedLength) {
     TempDir dir;
     RunningService service(dir.path(), "clip-cut");
-    Exchange exchange = rawGet(service.ports.http, kClip);
+    const std::string clipPath = service.firstClipPath();
+    Exchange exchange = rawGet(service.ports.http, clipPath);
     auto headEnd = exchange.bytes.find("\r\n\r\n");
     ASSERT_NE(headEnd, std::string::npos) << exchange.bytes;
     auto lengthAt = exchange.bytes.find("Content-Length: ");
@@ -179,13 +180,14 @@ TEST(HttpFaultsTest, ClipCutEndsShortOfTheAnnouncedLength) {
 TEST(HttpFaultsTest, ClipChangesBetweenACutAnswerAndItsResume) {
     TempDir dir;
     RunningService service(dir.path(), "clip-changes");
-    const std::string a = testing::fileText(dir.path() / ("vid_ftp" + kClip.substr(8)));
+    const std::string clipPath = service.firstClipPath();
+    const std::string a = testing::fileText(dir.path() / ("vid_ftp" + clipPath.substr(8)));
     const std::string b = testing::fileText(dir.path() / "vid_ftp/sdcards/nosignal_ph.mp4");
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
     ASSERT_NE(a, b);
 
-    Exchange first = rawGet(service.ports.http, kClip);
+    Exchange first = rawGet(service.ports.http, clipPath);
     const auto headEnd = first.bytes.find("\r\n\r\n");
     ASSERT_NE(headEnd, std::string::npos) << first.bytes;
     const std::string head = first.bytes.substr(0, headEnd + 2);
@@ -200,7 +202,7 @@ TEST(HttpFaultsTest, ClipChangesBetweenACutAnswerAndItsResume) {
     const std::string etagA = head.substr(etagAt + 6, head.find("\r\n", etagAt) - etagAt - 6);
 
     const std::string offset = std::to_string(sent.size());
-    auto resumed = service.get(kClip, {{"Range", "bytes=" + offset + "-"}, {"If-Range", etagA}});
+    auto resumed = service.get(clipPath, {{"Range", "bytes=" + offset + "-"}, {"If-Range", etagA}});
     ASSERT_TRUE(resumed);
     EXPECT_EQ(resumed->status, 200);
     EXPECT_TRUE(resumed->body == b) << "version B whole";
@@ -208,11 +210,11 @@ TEST(HttpFaultsTest, ClipChangesBetweenACutAnswerAndItsResume) {
     EXPECT_NE(etagB, etagA);
     EXPECT_FALSE(etagB.empty());
 
-    auto rangeOfB = service.get(kClip, {{"Range", "bytes=10-59"}, {"If-Range", etagB}});
+    auto rangeOfB = service.get(clipPath, {{"Range", "bytes=10-59"}, {"If-Range", etagB}});
     ASSERT_TRUE(rangeOfB);
     EXPECT_EQ(rangeOfB->status, 206);
     EXPECT_EQ(rangeOfB->body, b.substr(10, 50));
-    auto blind = service.get(kClip, {{"Range", "bytes=10-59"}});
+    auto blind = service.get(clipPath, {{"Range", "bytes=10-59"}});
     ASSERT_TRUE(blind);
     EXPECT_EQ(blind->status, 206);
     EXPECT_EQ(blind->body, b.substr(10, 50)) << "a resume without If-Range would mix them";
@@ -227,10 +229,11 @@ TEST(HttpFaultsTest, ClipChangesBetweenACutAnswerAndItsResume) {
 TEST(HttpFaultsTest, Clip500OnceFailsOnlyTheFirstClipsFirstThreeRequests) {
     TempDir dir;
     RunningService service(dir.path(), "clip-500-once");
+    const std::string clipPath = service.firstClipPath();
     const std::string other = "/vid_ftp/sdcards/nosignal_ph.mp4";
     for (int ask = 1; ask <= 3; ++ask) {
         SCOPED_TRACE(ask);
-        auto clip = service.get(kClip);
+        auto clip = service.get(clipPath);
         ASSERT_TRUE(clip);
         EXPECT_EQ(clip->status, 500);
         auto fine = service.get(other);
@@ -239,10 +242,10 @@ TEST(HttpFaultsTest, Clip500OnceFailsOnlyTheFirstClipsFirstThreeRequests) {
     }
     for (int ask = 4; ask <= 5; ++ask) {
         SCOPED_TRACE(ask);
-        auto clip = service.get(kClip);
+        auto clip = service.get(clipPath);
         ASSERT_TRUE(clip);
         EXPECT_EQ(clip->status, 200);
-        EXPECT_TRUE(clip->body == testing::fileText(dir.path() / ("vid_ftp" + kClip.substr(8))));
+        EXPECT_TRUE(clip->body == testing::fileText(dir.path() / ("vid_ftp" + clipPath.substr(8))));
     }
 }
 

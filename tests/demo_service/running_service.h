@@ -83,6 +83,13 @@ class RunningService {
         auto answer = get("/" + request);
         return answer ? answer->body : "";
     }
+    // The path ("/vid_ftp/<name>.mp4") of the first clip the "demo" account lists: clip
+    // names hold the times of the run.
+    std::string firstClipPath() {
+        const std::string list = ask("getVideos.php?username=demo&password=demo");
+        const auto at = list.find("/vid_ftp/");
+        return at == std::string::npos ? "" : list.substr(at, list.find("</url>", at) - at);
+    }
     std::string accessLog() const { return fileText(accessLog_); }
     void stop() { service_->stop(); }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -181,6 +183,27 @@ TEST_F(WebServiceTest, NewAlertsArePushedToTheTokensTheAccountSent) {
     EXPECT_NE(message.find(alerts.front().at("alert_types_title")), std::string::npos) << message;
 }
 
+// An alert's time is UTC text; its unit's moment, listed with it, starts at that second.
+TEST_F(WebServiceTest, ANewAlertsUtcTimeIsTheFirstSecondOfItsUnitsListedMoment) {
+    service.clock.advance(WorldTiming{}.alertInterval);
+    const XMLRecord alert = records(service.ask(endpoints::listAlerts(kDemo)), "alert").front();
+    std::tm parts{};
+    ASSERT_TRUE(strptime(alert["update_timestamp"].c_str(), "%Y-%m-%d %H:%M:%S", &parts))
+        << alert["update_timestamp"];
+    const std::int64_t at = timegm(&parts);
+    // The service's clock started at 1'800'000'000.
+    EXPECT_EQ(at, 1'800'000'000 + static_cast<std::int64_t>(WorldTiming{}.alertInterval));
+    std::map<std::string, std::int64_t> moment;  // camera: seconds after the alert
+    for (const auto& video : videos()) {
+        const std::int64_t after = std::stoll(video["timestamp"]) - at;
+        if (video["url"].find("/" + alert["device_serial"] + "_") != std::string::npos &&
+            after >= 0 && after < 4)
+            moment[video["cam"]] = after;
+    }
+    EXPECT_EQ(moment,
+              (std::map<std::string, std::int64_t>{{"1", 0}, {"2", 1}, {"3", 2}, {"4", 3}}));
+}
+
 TEST_F(WebServiceTest, CreatedAccountSignsInAtOnceAndNamesAreNotTakenTwice) {
     endpoints::Registration form{"Ana Lima",        "Portugal", "Lisboa",
                                  "Rua A 1\nApt 2",  "+351 900", "F",
@@ -223,6 +246,19 @@ TEST(WebServiceRestartTest, CreatedAccountsSurviveARestart) {
         service::successOrError(second.ask(endpoints::verifyUsername("Rui", "pw", "", kPhone))),
         Status::Success);
     EXPECT_EQ(service::successOrError(second.ask(endpoints::createUsername(form))), Status::Error);
+}
+
+// Clip names hold the times of their run: a start clears what an earlier run left.
+TEST(WebServiceRestartTest, AStartRemovesTheClipsOfAnEarlierRun) {
+    TempDir dir;
+    const std::filesystem::path earlier = dir.path() / "vid_ftp/WDL7730021A_1_1700000000.mp4";
+    std::filesystem::create_directories(earlier.parent_path());
+    std::ofstream(earlier) << "an earlier run's clip";
+    RunningService service(dir.path());
+    EXPECT_FALSE(std::filesystem::exists(earlier));
+    auto clip = service.get(service.firstClipPath());
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->status, 200);
 }
 
 TEST(WebServiceAccessLogTest, HoldsTheQueryAsSentWithThePasswordMaskedUnlessAskedToShowIt) {
@@ -270,7 +306,7 @@ TEST_F(WebServiceTest, ListedClipsArePlayableVideoOnThisService) {
 }
 
 TEST_F(WebServiceTest, ClipsAnswerByteRanges) {
-    std::string path = "/vid_ftp/WDL7730021A_1_1765357200.mp4";
+    std::string path = service.firstClipPath();
     auto whole = service.get(path);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->status, 200);
@@ -288,7 +324,7 @@ TEST_F(WebServiceTest, ClipsAnswerByteRanges) {
 // A resume names the version it has (If-Range): a range of that version, else the whole
 // file, as a real server does.
 TEST_F(WebServiceTest, ClipsCarryValidatorsAndHonourIfRange) {
-    const std::string path = "/vid_ftp/WDL7730021A_1_1765357200.mp4";
+    const std::string path = service.firstClipPath();
     auto whole = service.get(path);
     ASSERT_TRUE(whole);
     ASSERT_EQ(whole->status, 200);

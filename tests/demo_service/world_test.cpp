@@ -12,6 +12,7 @@
 #include "service/xml_parser.h"
 #include "tests/demo_service/running_service.h"
 #include "tests/demo_service/street_checks.h"
+#include "tools/demo-service/time_text.h"
 #include "tools/demo-service/world.h"
 
 namespace demo {
@@ -78,14 +79,14 @@ TEST(ShippedDataTest, ClipsMakeFullAndPartialMoments) {
     // Grouped as the app's four-camera list groups them: within 34 s of a moment's first clip.
     std::set<std::size_t> momentSizes;
     for (const auto& account : shippedSeed().accounts) {
-        std::map<std::pair<std::string, std::int64_t>, std::set<int>> moments;
+        std::map<std::pair<std::string, double>, std::set<int>> moments;
         for (const auto& clip : account.clips) {
             auto moment = std::find_if(moments.begin(), moments.end(), [&](const auto& m) {
                 return m.first.first == clip.deviceId &&
-                       std::abs(m.first.second - clip.timestamp) < 35;
+                       std::abs(m.first.second - clip.secondsAgo) < 35;
             });
             if (moment == moments.end())
-                moment = moments.insert({{clip.deviceId, clip.timestamp}, {}}).first;
+                moment = moments.insert({{clip.deviceId, clip.secondsAgo}, {}}).first;
             moment->second.insert(clip.cam);
         }
         for (const auto& [start, cams] : moments)
@@ -171,6 +172,72 @@ TEST_F(WorldTest, CreatedAccountsAreKeptWithASaltedHashInPlaceOfThePassword) {
 TEST_F(WorldTest, EveryListedClipIsPlaced) {
     World world = makeWorld();
     EXPECT_EQ(placed.size(), world.videos("demo").size() + world.videos("solo").size());
+}
+
+// The seeded moments are dated by the start, within the day before it, as a live account's
+// latest clips are; a seeded alert and a moment seeded at its minute share its second.
+TEST_F(WorldTest, SeededMomentsLieWithinTheDayBeforeTheStart) {
+    std::vector<std::int64_t> firstAges;
+    for (double laterStart : {0.0, 1'000'000.75}) {
+        SCOPED_TRACE(laterStart);
+        clock.advance(laterStart);
+        World world = makeWorld();
+        const auto start = static_cast<std::int64_t>(std::floor(world.now()));
+        std::vector<std::int64_t> ages;
+        std::set<std::string> names;
+        for (const char* account : {"demo", "solo"})
+            for (const Clip& clip : world.videos(account)) {
+                ages.push_back(start - clip.timestamp);
+                names.insert(clipFileName(clip));
+            }
+        ASSERT_FALSE(ages.empty());
+        for (std::int64_t age : ages) {
+            EXPECT_GE(age, 0);
+            EXPECT_LT(age, 86400);
+        }
+        EXPECT_EQ(names.size(), ages.size()) << "every clip has a name of its own";
+        if (firstAges.empty())
+            firstAges = ages;
+        else
+            EXPECT_EQ(ages, firstAges) << "the same ages from a later start";
+
+        std::set<std::string> alertSeconds;
+        for (const AlertRecord& alert : world.alerts("demo"))
+            alertSeconds.insert(alert.device->serial + " " + utcText(alert.at));
+        int clipsAtAnAlert = 0;
+        for (const Clip& clip : world.videos("demo"))
+            clipsAtAnAlert += alertSeconds.count(clip.unit + " " + utcText(clip.timestamp));
+        EXPECT_GE(clipsAtAnAlert, 2) << "seeded alerts with their moments";
+    }
+}
+
+// Each new alert comes with a moment of its unit from the alert's second on, one clip a
+// camera, on the clock the alert's time is told by; accounts without alerts record nothing.
+TEST_F(WorldTest, EachNewAlertComesWithAMomentOfItsUnit) {
+    clock.advance(0.6);  // a start inside a second: the clip names hold the alert's second
+    World world = makeWorld();
+    const std::size_t alertsBefore = world.alerts("demo").size();
+    const std::size_t soloClips = world.videos("solo").size();
+    placed.clear();
+    clock.advance(WorldTiming{}.alertInterval * 3);
+    world.settle();
+
+    const auto alerts = world.alerts("demo");
+    ASSERT_EQ(alerts.size(), alertsBefore + 3);
+    ASSERT_EQ(placed.size(), 12u) << "the files made before the clips are listed";
+    const auto clips = world.videos("demo");
+    for (std::size_t i = 0; i < 3; ++i) {
+        const AlertRecord& alert = alerts[i];
+        SCOPED_TRACE(utcText(alert.at));
+        std::map<int, std::string> byCamera;
+        for (const Clip& clip : clips)
+            if (clip.unit == alert.device->serial && clip.timestamp >= std::floor(alert.at) &&
+                clip.timestamp < std::floor(alert.at) + 4)
+                byCamera[clip.cam] = utcText(static_cast<double>(clip.timestamp));
+        ASSERT_EQ(byCamera.size(), 4u);
+        EXPECT_EQ(byCamera[1], utcText(alert.at));
+    }
+    EXPECT_EQ(world.videos("solo").size(), soloClips);
 }
 
 TEST_F(WorldTest, AccountsWithoutADeviceCannotRecord) {

@@ -83,6 +83,15 @@ std::string ClipLibrary::prepare(const std::set<std::string>& units) {
     return "";
 }
 
+void ClipLibrary::removeEarlierClips() {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder_, error)) {
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored))
+            fs::remove(entry.path(), ignored);
+    }
+}
+
 void ClipLibrary::place(const Clip& clip) {
     fs::path target = folder_ / clipFileName(clip);
     std::error_code error;

@@ -23,6 +23,9 @@ class ClipLibrary {
     // Copies the base clip of the clip's unit and camera into the folder under the clip's
     // name, unless a file of that name is there.
     void place(const Clip& clip);
+    // Removes the recorded clips an earlier run left in the folder: their names hold that
+    // run's times, and no list names them any more.
+    void removeEarlierClips();
 
     const std::filesystem::path& folder() const { return folder_; }
 

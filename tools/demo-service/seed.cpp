@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 
@@ -61,16 +62,19 @@ void requireDevice(const AccountSeed& account, const std::string& deviceId) {
         throw std::runtime_error("account " + account.name + ": no device " + deviceId);
 }
 
-// A moment: one recording time with an offset in seconds per camera.
+// A moment: minutes before the start, with an offset in whole seconds per camera.
 void readMoment(const json& item, AccountSeed& account) {
     std::string deviceId = item.at("device").get<std::string>();
     requireDevice(account, deviceId);
-    auto at = item.at("at").get<std::int64_t>();
+    double secondsAgo = item.at("minutesAgo").get<double>() * 60;
+    if (secondsAgo < 0)
+        throw std::runtime_error("account " + account.name + ": a moment after the start");
     for (const auto& [camera, offset] : item.at("cams").items()) {
         int cam = std::stoi(camera);
         if (cam < 1 || cam > 4)
             throw std::runtime_error("account " + account.name + ": camera " + camera);
-        account.clips.push_back({deviceId, cam, at + offset.get<std::int64_t>()});
+        account.clips.push_back(
+            {deviceId, cam, secondsAgo - static_cast<double>(offset.get<std::int64_t>())});
     }
 }
 

@@ -2,7 +2,6 @@
 // What the service starts with: accounts, their devices, alerts and recorded clips, read
 // from a JSON data file.
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -45,7 +44,7 @@ struct AlertSeed {
 struct ClipSeed {
     std::string deviceId;
     int cam = 1;
-    std::int64_t timestamp = 0;  // seconds since the epoch
+    double secondsAgo = 0;  // before the service started
 };
 
 struct AccountSeed {

@@ -69,6 +69,7 @@ std::set<std::string> unitsOf(const Seed& seed) {
 std::unique_ptr<ClipLibrary> clipLibrary(const fs::path& data, const fs::path& cache,
                                          const Seed& seed) {
     auto library = std::make_unique<ClipLibrary>(data / "vid_ftp", cache);
+    library->removeEarlierClips();
     if (auto problem = library->prepare(unitsOf(seed)); !problem.empty())
         std::cerr << "tracker-demo-service: no clips: " << problem << std::endl;
     return library;

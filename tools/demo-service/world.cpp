@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <stdexcept>
 
 namespace demo {
@@ -55,7 +56,10 @@ World::World(Seed seed, std::filesystem::path accountsFile, Clock clock, WorldTi
                   [](const AlertRecord& a, const AlertRecord& b) { return a.at < b.at; });
         for (const auto& clip : seedAccount.clips) {
             const DeviceSeed* unit = device(clip.deviceId);
-            account.clips.push_back({unit->serial, clip.cam, clip.timestamp, unit->title});
+            // Floored as the alert times' texts are, so a moment seeded with an alert's
+            // minutes has its second.
+            auto timestamp = static_cast<std::int64_t>(std::floor(started_ - clip.secondsAgo));
+            account.clips.push_back({unit->serial, clip.cam, timestamp, unit->title});
             hooks_.placeClip(account.clips.back());
         }
     }
@@ -184,7 +188,7 @@ void World::settle() {
 void World::settleLocked(double now) {
     for (auto& [name, account] : accounts_) {
         if (account.momentDue && *account.momentDue <= now) {
-            recordMoment(account, *account.momentDue);
+            recordMoment(account, *recordingDevice(account), *account.momentDue);
             account.momentDue.reset();
         }
         makeAlerts(account, now);
@@ -203,12 +207,11 @@ const DeviceSeed* World::recordingDevice(const Account& account) const {
     return best;
 }
 
-void World::recordMoment(Account& account, double at) {
-    const DeviceSeed* device = recordingDevice(account);
-    auto timestamp = static_cast<std::int64_t>(at);
+void World::recordMoment(Account& account, const DeviceSeed& device, double at) {
+    auto timestamp = static_cast<std::int64_t>(std::floor(at));
     // The cameras start a second apart, as a unit's recorders do.
     for (int cam = 1; cam <= 4; ++cam) {
-        Clip clip{device->serial, cam, timestamp + cam - 1, device->title};
+        Clip clip{device.serial, cam, timestamp + cam - 1, device.title};
         hooks_.placeClip(clip);
         account.clips.push_back(clip);
     }
@@ -233,6 +236,8 @@ void World::makeAlerts(Account& account, double now) {
         account.alerts.push_back({&type, device, level, at, positionAt(*device, at)});
         if (account.alerts.size() > kAlertsKept)
             account.alerts.erase(account.alerts.begin());
+        // The unit's cameras record what set the alert off, from the alert's second on.
+        recordMoment(account, *device, at);
         hooks_.notify(account.tokens, type.title + " (" + level + "): " + device->title);
     }
 }

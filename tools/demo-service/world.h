@@ -70,8 +70,8 @@ class World {
     ManualVideo requestManualVideo(const std::string& account);
     void removeAllVideos(const std::string& account);
 
-    // Brings in what has fallen due: requested moments and new alerts. Every other call
-    // does this first too.
+    // Brings in what has fallen due: requested moments and new alerts, each alert with a
+    // moment of its unit. Every other call does this first too.
     void settle();
     double now() const { return clock_(); }
 
@@ -92,7 +92,8 @@ class World {
     Account& get(const std::string& account);
     void settleLocked(double now);
     void makeAlerts(Account& account, double now);
-    void recordMoment(Account& account, double at);
+    // One clip of each camera of `device`, a second apart from `at` on.
+    void recordMoment(Account& account, const DeviceSeed& device, double at);
     const DeviceSeed* recordingDevice(const Account& account) const;
 
     mutable std::mutex mutex_;
