@@ -1,8 +1,13 @@
 #include "alerts/alert_details_view_controller.h"
 
+#include <functional>
+
 #include "alerts/alert_map_view_controller.h"
+#include "alerts/alert_moment.h"
 #include "platform/format.h"
 #include "platform/ui/navigation_controller.h"
+#include "video/list_buffer.h"
+#include "video/moment_player.h"
 
 using namespace platform::ui;
 
@@ -15,6 +20,18 @@ enum RowTag {
     kAlertType = 4004,
     kImpactLevel = 4005
 };
+
+// A rounded rectangle that shows on the white row.
+std::shared_ptr<Button> rowButton(Rect frame, const char* identifier, const char* title,
+                                  std::function<void()> action) {
+    auto button = std::make_shared<Button>(frame);
+    button->setIdentifier(identifier);
+    button->setTitle(title);
+    button->setCornerRadius(8);
+    button->setBackgroundColor(Color::rgb(235, 235, 240));
+    button->setAction(std::move(action));
+    return button;
+}
 
 std::shared_ptr<Label> rowLabel(double y, RowTag tag) {
     auto label = std::make_shared<Label>(Rect{80, y, 200, 30});
@@ -34,6 +51,8 @@ void AlertDetailsViewController::viewDidLoad() {
         choosedAlert = std::make_shared<Alert>();
     setTitle("Alert Info");
     setExtendsUnderTopBar(false);
+    if (const auto clipList = video::latestClipList())
+        clipsMoment = alertMoment(*choosedAlert, *clipList);
     alrtDetailsTBVw = view().find<TableView>("alrtDetailsTBVw");
     alrtDetailsTBVw->setBackgroundColor(Color::clear());
     alrtDetailsTBVw->setDelegate(this);
@@ -47,6 +66,11 @@ void AlertDetailsViewController::showAlertMap() {
     navigationController()->pushViewController(map, true);
 }
 
+void AlertDetailsViewController::showAlertClips() {
+    if (clipsMoment)
+        video::pushMomentPlayer(*this, *clipsMoment);
+}
+
 int AlertDetailsViewController::tableViewNumberOfRowsInSection(TableView&, int) {
     return 1;
 }
@@ -58,14 +82,8 @@ std::shared_ptr<TableViewCell> AlertDetailsViewController::tableViewCellForRowAt
     if (!cell) {
         cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kCellIdentifier);
         cell->setSelectionStyle(SelectionStyle::None);
-        auto map = std::make_shared<Button>(Rect{15, 45, 50, 50});
-        map->setIdentifier("mapBtn");
-        map->setTitle("Map");
-        map->setCornerRadius(8);
-        // A rounded rectangle that shows on the white row.
-        map->setBackgroundColor(Color::rgb(235, 235, 240));
-        map->setAction([this] { showAlertMap(); });
-        cell->contentView().addSubview(map);
+        cell->contentView().addSubview(
+            rowButton(Rect{15, 45, 50, 50}, "mapBtn", "Map", [this] { showAlertMap(); }));
         auto title = rowLabel(10, kDeviceTitle);
         title->setBold(true);
         title->setFontSize(17);
@@ -74,7 +92,11 @@ std::shared_ptr<TableViewCell> AlertDetailsViewController::tableViewCellForRowAt
         cell->contentView().addSubview(rowLabel(70, kAlertType));
         cell->contentView().addSubview(rowLabel(100, kDeviceType));
         cell->contentView().addSubview(rowLabel(130, kImpactLevel));
+        // Under "Map"; after the labels, so the row reads as before where it is hidden.
+        cell->contentView().addSubview(
+            rowButton(Rect{15, 105, 50, 50}, "clipsBtn", "Clips", [this] { showAlertClips(); }));
     }
+    cell->contentView().find<Button>("clipsBtn")->setHidden(!clipsMoment);
     const Alert& alert = *choosedAlert;
     cell->labelWithTag(kDeviceTitle)->setText(alert.deviceTitle.value_or(""));
     cell->labelWithTag(kTime)->setText(alert.updateTimeStamp.value_or(""));

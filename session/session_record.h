@@ -37,6 +37,10 @@ class SessionRecord {
     // Session values, for the life of the process.
     std::string dToken;
     bool pullforRefresh = false;
+    // The clip-list answer last kept as a list buffer, and whose it was: in memory too, so it
+    // is at hand when the file could not be written.
+    std::string clipListUserName;
+    std::optional<std::string> clipListText;
 
     // Reads the settings record into the properties: the settings store's values at once,
     // the password when the secure store answers, which may take long (a keychain behind its

@@ -47,13 +47,27 @@ std::filesystem::path listBufferPath(std::string_view userName) {
 }
 
 std::filesystem::path saveBuffer(std::string_view text) {
-    const auto* record = SessionRecord::current();
-    const std::filesystem::path path =
-        listBufferPath(record != nullptr ? record->loggedUserName.value_or("") : "");
+    auto* record = SessionRecord::current();
+    const std::string userName = record != nullptr ? record->loggedUserName.value_or("") : "";
+    const std::filesystem::path path = listBufferPath(userName);
     platform::logf("Buffer filename: %@", path.string());
     if (!path.empty())
         writeFileAtomically(path, text);
+    if (record != nullptr) {
+        record->clipListUserName = userName;
+        record->clipListText = std::string(text);
+    }
     return path;
+}
+
+std::optional<std::string> latestClipList() {
+    const auto* record = SessionRecord::current();
+    if (record == nullptr)
+        return std::nullopt;
+    const std::string userName = record->loggedUserName.value_or("");
+    if (record->clipListText && record->clipListUserName == userName)
+        return record->clipListText;
+    return loadBuffer(listBufferPath(userName));
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view text) {
@@ -99,6 +113,8 @@ std::optional<std::string> loadBuffer(const std::filesystem::path& path) {
 }
 
 bool removeBuffer(const std::filesystem::path& path) {
+    if (auto* record = SessionRecord::current())
+        record->clipListText.reset();
     std::error_code error;
     std::filesystem::remove(path, error);
     return !error;

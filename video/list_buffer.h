@@ -19,8 +19,13 @@ std::string listBufferFileName(std::string_view userName);
 std::filesystem::path listBufferPath(std::string_view userName);
 
 // Writes `text` as the signed-in user's list buffer, atomically, and logs
-// "Buffer filename: %@". A failed write is ignored. Returns the path.
+// "Buffer filename: %@". A failed write is ignored: the text is kept in memory for the user
+// all the same. Returns the path.
 std::filesystem::path saveBuffer(std::string_view text);
+
+// The signed-in user's latest clip list: the text saveBuffer last kept for them in this run,
+// else their list buffer file's.
+std::optional<std::string> latestClipList();
 
 // Replaces the file at `path` by one holding `text`: a complete file or no change.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view text);
@@ -28,7 +33,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view tex
 // The file's text when it exists and reads as UTF-8.
 std::optional<std::string> loadBuffer(const std::filesystem::path& path);
 
-// Deletes the file; false when it could not be removed (a missing file counts as removed).
+// Deletes the file and forgets the list kept in memory; false when the file could not be
+// removed (a missing file counts as removed).
 bool removeBuffer(const std::filesystem::path& path);
 
 }  // namespace video
