@@ -11,6 +11,7 @@
 
 #include "platform/headless/headless_runtime.h"
 #include "platform/scope.h"
+#include "tests/devices/polyline_vectors.h"
 
 namespace {
 
@@ -23,38 +24,7 @@ std::vector<Coordinate2D> decode(std::string encoded) {
 // Published vectors, each coordinate compared exactly with the float nearest the
 // published value (what passing through a float gives) and within 1e-5 of the value.
 TEST(PolylineDecoderTest, PublishedVectors) {
-    struct Vector {
-        const char* encoded;
-        std::vector<Coordinate2D> points;
-    };
-    const Vector vectors[] = {
-        {"_p~iF~ps|U_ulLnnqC_mqNvxq`@", {{38.5, -120.2}, {40.7, -120.95}, {43.252, -126.453}}},
-        {"", {}},
-        {"gu`wFf`ys@", {{40.641, -8.653}}},
-        {"ux`wF~bys@", {{40.64155, -8.65344}}},
-        {"{aowFperbM}PdI~Jyd@",
-         {{40.7147, -73.99017}, {40.71757, -73.9918}, {40.71565, -73.98575}}},
-        {"_ibE_seK_seK_seK", {{1.0, 2.0}, {3.0, 4.0}}},
-        {"cr_iI}co{@?dB", {{54.07026, 9.91311}, {54.07026, 9.9126}}},
-        {"mgjjAcfh~OgSySep@gS", {{12.34567, 89.01234}, {12.34891, 89.01567}, {12.35678, 89.01891}}},
-        {"ss`{E~kbkTeAQw@J",
-         {{36.05322, -112.084}, {36.05357, -112.08391}, {36.05385, -112.08397}}},
-        {"?A?@", {{0.0, 0.00001}, {0.0, 0.0}}},
-        {"gu`wFnfys@???nKgE??gE?????oK????fE??fE",
-         {{40.641, -8.654},
-          {40.641, -8.654},
-          {40.641, -8.656},
-          {40.642, -8.656},
-          {40.642, -8.655},
-          {40.642, -8.655},
-          {40.642, -8.655},
-          {40.642, -8.653},
-          {40.642, -8.653},
-          {40.642, -8.653},
-          {40.641, -8.653},
-          {40.641, -8.654}}},
-    };
-    for (const Vector& v : vectors) {
+    for (const polyline_vectors::Vector& v : polyline_vectors::kPublished) {
         SCOPED_TRACE(v.encoded);
         const auto points = decode(v.encoded);
         ASSERT_EQ(points.size(), v.points.size());
