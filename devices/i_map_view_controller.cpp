@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "devices/device_pin.h"
+#include "devices/route_length.h"
 #include "devices/route_lookup.h"
 #include "platform/environment.h"
 #include "platform/log.h"
@@ -103,6 +104,7 @@ iMapViewController::~iMapViewController() = default;
 
 void iMapViewController::viewDidLoad() {
     devicesMapview = view().find<MapView>("devicesMapview");
+    routeLengthLbl = view().find<Label>("routeLengthLbl");
     if (!selectedDevice)
         selectedDevice = std::make_shared<Device>();
     locationRequest_ = std::make_shared<DeviceLocationRequest>(selectedDevice, weak_from_this());
@@ -182,7 +184,8 @@ void iMapViewController::drawDeviceroutemMap() {
     routeWorker_ = scope().startWorker(
         [this, base = brand.directionsBaseURL, start, end](platform::WorkerContext& job) {
             auto points = calculateRoutesFrom(job, base, start, end);
-            job.post([this, points = std::move(points)] {
+            const double metres = routeLengthMetres(points);
+            job.post([this, points = std::move(points), metres] {
                 routeWorker_.reset();
                 // Nothing is placed without a route, so "R" may try again.
                 if (points.empty()) {
@@ -191,6 +194,8 @@ void iMapViewController::drawDeviceroutemMap() {
                 }
                 polyLineannotation = std::make_shared<RouteAnnotation>(points);
                 devicesMapview->addAnnotation(polyLineannotation);
+                routeLengthLbl->setText(routeLengthText(metres));
+                routeLengthLbl->setHidden(false);
             });
         });
 }

@@ -1,8 +1,9 @@
 #pragma once
 // One device on a map. The pin starts from the record as the list left it, moves with
 // each location answer, and while "Auto Update" is on the position is asked for again
-// every 30 seconds. "R" draws the driving route to the brand's destination, once; when no
-// route comes it says "No route found" and may be pressed again.
+// every 30 seconds. "R" draws the driving route to the brand's destination, once, and shows
+// its driving length over the map; when no route comes it says "No route found" and may be
+// pressed again.
 
 #include <memory>
 #include <optional>
@@ -42,6 +43,8 @@ class iMapViewController : public platform::ui::ViewController,
 
     std::shared_ptr<Device> selectedDevice;
     platform::ui::MapView* devicesMapview = nullptr;
+    // The placed route's length; hidden while there is none.
+    platform::ui::Label* routeLengthLbl = nullptr;
     std::shared_ptr<platform::ui::BarButtonItem> refreshBBtn;
     std::shared_ptr<platform::ui::BarButtonItem> routeBBtn;
     std::shared_ptr<iDeviceAdressAnnotation> addAnnotation;

@@ -9,24 +9,6 @@ namespace resources {
 
 using namespace platform::ui;
 
-namespace {
-
-// A small hidden label of bold white text on `background`, shown over the panes.
-std::shared_ptr<Label> makeBadge(Rect frame, const std::string& identifier, double fontSize,
-                                 Color background) {
-    auto badge = makeLabel(frame, identifier, "");
-    badge->setFontSize(fontSize);
-    badge->setBold(true);
-    badge->setTextAlignment(TextAlignment::Center);
-    badge->setTextColor(Color::white());
-    badge->setBackgroundColor(background);
-    badge->setCornerRadius(4);
-    badge->setHidden(true);
-    return badge;
-}
-
-}  // namespace
-
 std::shared_ptr<View> buildFourStreams(Size screen) {
     auto root = makeView(Rect{0, 0, screen.width, screen.height}, "", Color::black());
     for (int camera = 1; camera <= 4; ++camera) {
@@ -38,7 +20,7 @@ std::shared_ptr<View> buildFourStreams(Size screen) {
         root->addSubview(pane);
     }
     // Names the camera shown alone over the whole screen.
-    root->addSubview(makeBadge(Rect{8, 8, 90, 22}, "largeCameraLabel", 13, Color{0, 0, 0, 153}));
+    root->addSubview(makeBadge(Rect{8, 8, 90, 22}, "largeCameraLabel", 13, kBadgeBackground));
     auto spinner = std::make_shared<ActivityIndicatorView>(
         ActivityIndicatorViewStyle::WhiteLarge,
         Rect{screen.width / 2 - 18, screen.height / 2 - 18, 37, 37});

@@ -36,6 +36,19 @@ std::shared_ptr<TextField> makeField(Rect frame, std::string identifier, std::st
     return field;
 }
 
+std::shared_ptr<Label> makeBadge(Rect frame, std::string identifier, double fontSize,
+                                 Color background) {
+    auto badge = makeLabel(frame, std::move(identifier), "");
+    badge->setFontSize(fontSize);
+    badge->setBold(true);
+    badge->setTextAlignment(TextAlignment::Center);
+    badge->setTextColor(Color::white());
+    badge->setBackgroundColor(background);
+    badge->setCornerRadius(4);
+    badge->setHidden(true);
+    return badge;
+}
+
 namespace {
 
 template <class Content>

@@ -11,6 +11,8 @@ namespace resources {
 // The app's palette.
 inline const platform::ui::Color kTint = platform::ui::Color::rgb(0, 122, 255);
 inline const platform::ui::Color kGroupedBackground = platform::ui::Color::rgb(242, 242, 247);
+// Behind the badges over pictures and maps.
+inline const platform::ui::Color kBadgeBackground{0, 0, 0, 153};
 
 std::shared_ptr<platform::ui::View> makeView(platform::ui::Rect frame, std::string identifier,
                                              platform::ui::Color background);
@@ -20,6 +22,9 @@ std::shared_ptr<platform::ui::Button> makeButton(platform::ui::Rect frame, std::
                                                  std::string title);
 std::shared_ptr<platform::ui::TextField> makeField(platform::ui::Rect frame, std::string identifier,
                                                    std::string placeholder);
+// A small hidden label of bold white text on `background`, shown over a picture or a map.
+std::shared_ptr<platform::ui::Label> makeBadge(platform::ui::Rect frame, std::string identifier,
+                                               double fontSize, platform::ui::Color background);
 
 // A screen that is one full-size table (or map) named `identifier`, following the screen's
 // size.

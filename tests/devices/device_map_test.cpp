@@ -362,6 +362,7 @@ TEST_F(DeviceMapTest, WithoutARouteTheNoticeSaysSoAndRMayBeTriedAgain) {
         EXPECT_EQ(map->polyLineannotation, nullptr);
         EXPECT_EQ(map->devicesMapview->annotations().size(), 1u);
         EXPECT_TRUE(contains(dump(), "notice: No route found\n")) << dump();
+        EXPECT_FALSE(contains(dump(), "label:")) << "no length without a route: " << dump();
         EXPECT_TRUE(map->routeBBtn->isEnabled());
 
         app.advance(5);  // the notice goes
@@ -372,12 +373,62 @@ TEST_F(DeviceMapTest, WithoutARouteTheNoticeSaysSoAndRMayBeTriedAgain) {
         ASSERT_NE(map->polyLineannotation, nullptr);
         EXPECT_EQ(map->polyLineannotation->points().size(), 3u);
         EXPECT_TRUE(contains(dump(), "pins 1 route 3\n")) << dump();
+        EXPECT_TRUE(contains(dump(), "label: 789 km\n")) << dump();
         EXPECT_FALSE(contains(dump(), "No route found")) << dump();
 
         map->routeBBtn->action();
         app.advance(5);
         EXPECT_EQ(routeRequests(), 2u);
         EXPECT_EQ(map->devicesMapview->annotations().size(), 2u);
+    }
+}
+
+// Lengths worked out apart from the app (tests/devices/route_length_test.cpp checks the
+// measure): under a kilometre, a few, and hundreds.
+TEST_F(DeviceMapTest, APlacedRouteShowsItsDrivingLength) {
+    const struct {
+        const char* name;
+        const char* points;
+        const char* label;
+    } cases[] = {
+        {"a few streets of New York, 900 m", "{aowFperbM}PdI~Jyd@", "label: 0.9 km\n"},
+        {"three points near 12.35 N 89.01 E, 1454 m", "mgjjAcfh~OgSySep@gS", "label: 1.5 km\n"},
+        {"Google's example, 788.9 km", "_p~iF~ps|U_ulLnnqC_mqNvxq`@", "label: 789 km\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        replyLocation("");
+        replyDirections(Reply{.body = std::string("{points:\"") + c.points + "\"}"});
+        auto* map = openMap(kVan);
+        ASSERT_NE(map, nullptr);
+        EXPECT_FALSE(contains(dump(), "label:")) << "no length before a route: " << dump();
+        map->routeBBtn->action();
+        app.advance(1);
+        EXPECT_TRUE(contains(dump(), c.label)) << dump();
+    }
+}
+
+// Low in the map's left corner, upright and in a window dragged wide: clear of the bar the
+// map lies under and of the pin and its callout.
+TEST_F(DeviceMapTest, TheRoutesLengthKeepsToTheMapsLowerLeftCorner) {
+    replyLocation("");
+    replyDirections(Reply{.body = kDirections});
+    auto* map = openMap(kVan);
+    ASSERT_NE(map, nullptr);
+    map->routeBBtn->action();
+    app.advance(1);
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "the window dragged wide" : "upright");
+        if (wide)
+            app.window().setBounds({568, 320});
+        const platform::ui::Rect mapFrame = map->devicesMapview->frame();
+        const platform::ui::Rect label = map->routeLengthLbl->frame();
+        EXPECT_EQ(label.x, mapFrame.x + 8);
+        EXPECT_EQ(label.y + label.height, mapFrame.y + mapFrame.height - 8);
+        EXPECT_GT(label.y, platform::ui::NavigationController::kBarHeight);
+        // The pin points at the middle, its callout above.
+        EXPECT_GT(label.y, mapFrame.y + mapFrame.height / 2);
     }
 }
 
