@@ -201,6 +201,24 @@ TEST(DirectionsAnswer, YieldsTheEncodedRouteTheWayTheAppReadsIt) {
     EXPECT_TRUE(sawBackslash) << "no trip exercises the escaping";
 }
 
+// The length tests hold the app's figure against is that of the answer the app reads.
+TEST(DirectionsAnswer, ItsLengthIsThatOfTheRouteItHolds) {
+    for (const auto& trips : {std::span<const Trip>(kTrips), std::span<const Trip>(kOutsideTrips)})
+        for (const Trip& trip : trips) {
+            SCOPED_TRACE(trip.name);
+            const std::vector<LatLng> route = routeOfAnswer(trip);
+            double legs = 0;
+            for (std::size_t i = 1; i < route.size(); ++i)
+                legs += demo::metresBetween(route[i - 1], route[i]);
+            // Each point is within half a unit of the fifth decimal, under a metre away.
+            EXPECT_NEAR(demo::directionsRouteMetres(trip.from, trip.to), legs, 1.0 * route.size());
+        }
+    const Trip& street = kTrips[3];
+    EXPECT_DOUBLE_EQ(demo::directionsRouteMetres(street.from, street.to),
+                     demo::metresBetween(street.from, street.to));
+    EXPECT_EQ(demo::directionsRouteMetres(kTrips[8].from, kTrips[8].to), 0);
+}
+
 TEST(DirectionsQuery, ReadsTwoPlainLatLngPairsOnly) {
     struct Case {
         const char* saddr;

@@ -1,6 +1,6 @@
 // A user's journeys through the devices in the real app against the demo service: the
-// device list, a moving device's map with its timed refresh, the route, and the map's
-// picture with its tiles, pin and route.
+// device list, a moving device's map with its timed refresh, the route with its length, and
+// the map's picture with its tiles, pin and route.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,14 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <string>
 
+#include "devices/route_length.h"
+#include "devices/route_lookup.h"
 #include "tests/qt/demo_service_process.h"
 #include "tests/qt/wendle_process.h"
+#include "tools/demo-service/directions.h"
 
 namespace {
 
@@ -129,6 +133,48 @@ TEST_F(DeviceJourneys, TheRouteButtonDrawsTheRouteOverTilesAndPin) {
         countPixels(image,
                     [](QColor c) { return c.blue() > c.red() + 60 && c.blue() > c.green() + 40; }),
         100);
+}
+
+// The van drives on, so the demo's route is worked out from the very start the app sent, as
+// the service logged it: the app's measure of that answer is within 1 % of the demo's own,
+// and the label shows it.
+TEST(DeviceRouteJourneys, TheVansRouteShowsTheDemosDrivingLength) {
+    QTemporaryDir dir;
+    const QString accessLog = dir.filePath("access.log");
+    qt_testing::DemoServiceProcess service({"--access-log", accessLog});
+    const auto result =
+        qt_testing::runWendleScript(dir, service,
+                                    qt_testing::kSignInAsDemo + kOpenTheList +
+                                        "tap-row 0\n"
+                                        "wait-for \"Serial: WDL7730021A\tSeen\" 30\n"
+                                        "tap \"R\"\n"
+                                        "wait-for \"label: \" 30\n"
+                                        "dump\n"
+                                        "quit\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    const auto label = result.out.find("label: ");
+    ASSERT_NE(label, std::string::npos) << result.out;
+    const std::string shown =
+        result.out.substr(label + 7, result.out.find('\n', label) - label - 7);
+
+    QFile log(accessLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    const auto request = lines.indexOf("GET /maps?");
+    ASSERT_GE(request, 0) << lines.toStdString();
+    const QUrlQuery query(lines.mid(request).section('\n', 0, 0).section('?', 1));
+    const auto trip = demo::parseDirectionsQuery(query.queryItemValue("saddr").toStdString(),
+                                                 query.queryItemValue("daddr").toStdString());
+    ASSERT_TRUE(trip) << lines.toStdString();
+    const double demoMetres = demo::directionsRouteMetres(trip->first, trip->second);
+    // The app's measure of that same answer, before the label rounds it.
+    const double appMetres =
+        routeLengthMetres(routeOfAnswer(demo::directionsAnswer(trip->first, trip->second)));
+    RecordProperty("shown", shown);
+    RecordProperty("app_metres", std::to_string(appMetres));
+    RecordProperty("demo_metres", std::to_string(demoMetres));
+    EXPECT_NEAR(appMetres, demoMetres, demoMetres * 0.01);
+    EXPECT_EQ(shown, routeLengthText(appMetres)) << "the demo's route is " << demoMetres << " m";
 }
 
 // The van's longitude is wild in every answer: it reads as no position, so the map opens

@@ -70,6 +70,14 @@ std::string directionsAnswer(LatLng from, LatLng to) {
     return "{polylines:[{id:\"route0\",points:\"" + points + "\"}]}";
 }
 
+double directionsRouteMetres(LatLng from, LatLng to) {
+    const std::vector<LatLng> route = StreetGrid::munich().route(from, to);
+    double metres = 0;
+    for (std::size_t i = 1; i < route.size(); ++i)
+        metres += metresBetween(route[i - 1], route[i]);
+    return metres;
+}
+
 std::optional<std::pair<LatLng, LatLng>> parseDirectionsQuery(std::string_view saddr,
                                                               std::string_view daddr) {
     const auto from = parseLatLng(saddr);

@@ -20,6 +20,9 @@ std::string encodePolyline(const std::vector<LatLng>& points);
 // The whole answer text for a `maps?output=dragdir&saddr=..&daddr=..` request: the route
 // of StreetGrid::munich().
 std::string directionsAnswer(LatLng from, LatLng to);
+// The driving length in metres of that route, its legs measured as the devices measure
+// their circuits (metresBetween), for tests to hold the app's figure against.
+double directionsRouteMetres(LatLng from, LatLng to);
 // Reads the request's two "lat,lng" values (plain decimals, in range); nothing when either
 // is not exactly that.
 std::optional<std::pair<LatLng, LatLng>> parseDirectionsQuery(std::string_view saddr,
