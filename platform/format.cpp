@@ -5,15 +5,17 @@
 namespace platform {
 namespace {
 
-std::string render(const std::string& spec, char conversion, const FormatArg& arg) {
+void append(std::string& out, const std::string& spec, char conversion, const FormatArg& arg) {
     if (conversion == '@' || conversion == 's') {
-        if (const auto* text = std::get_if<std::string>(&arg))
-            return *text;
-        if (const auto* i = std::get_if<std::int64_t>(&arg))
-            return std::to_string(*i);
-        if (const auto* u = std::get_if<std::uint64_t>(&arg))
-            return std::to_string(*u);
-        return std::to_string(std::get<double>(arg));
+        if (const auto* text = std::get_if<std::string_view>(&arg))
+            out += *text;
+        else if (const auto* i = std::get_if<std::int64_t>(&arg))
+            out += std::to_string(*i);
+        else if (const auto* u = std::get_if<std::uint64_t>(&arg))
+            out += std::to_string(*u);
+        else
+            out += std::to_string(std::get<double>(arg));
+        return;
     }
     char buffer[128];
     const bool floating = conversion == 'f' || conversion == 'g' || conversion == 'e';
@@ -26,7 +28,8 @@ std::string render(const std::string& spec, char conversion, const FormatArg& ar
         if (const auto* u = std::get_if<std::uint64_t>(&arg))
             value = static_cast<double>(*u);
         std::snprintf(buffer, sizeof buffer, (spec + conversion).c_str(), value);
-        return buffer;
+        out += buffer;
+        return;
     }
     long long value = 0;
     if (const auto* i = std::get_if<std::int64_t>(&arg))
@@ -37,13 +40,18 @@ std::string render(const std::string& spec, char conversion, const FormatArg& ar
         value = static_cast<long long>(*d);
     const char c = conversion == 'i' ? 'd' : conversion;
     std::snprintf(buffer, sizeof buffer, (spec + "ll" + c).c_str(), value);
-    return buffer;
+    out += buffer;
 }
 
 }  // namespace
 
-std::string formatArgs(std::string_view tmpl, const std::vector<FormatArg>& args) {
+std::string formatArgs(std::string_view tmpl, std::span<const FormatArg> args) {
     std::string out;
+    std::size_t texts = 0;
+    for (const FormatArg& arg : args)
+        if (const auto* text = std::get_if<std::string_view>(&arg))
+            texts += text->size();
+    out.reserve(tmpl.size() + texts);
     std::size_t next = 0;
     for (std::size_t i = 0; i < tmpl.size(); ++i) {
         if (tmpl[i] != '%') {
@@ -71,7 +79,7 @@ std::string formatArgs(std::string_view tmpl, const std::vector<FormatArg>& args
             continue;
         }
         if (next < args.size())
-            out += render(spec, tmpl[j], args[next++]);
+            append(out, spec, tmpl[j], args[next++]);
         i = j;
     }
     return out;

@@ -4,22 +4,24 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
-#include <vector>
 
 namespace platform {
 
-using FormatArg = std::variant<std::string, std::int64_t, std::uint64_t, double>;
+// A text argument is viewed, not copied: it lives until the format call returns, and an
+// answer logged whole can be a megabyte.
+using FormatArg = std::variant<std::string_view, std::int64_t, std::uint64_t, double>;
 
 template <class T>
 FormatArg toFormatArg(const T& value);
 
 // A text that may be absent prints as "(null)" when it is.
 inline FormatArg toFormatArg(const std::optional<std::string>& value) {
-    return value ? *value : std::string("(null)");
+    return value ? std::string_view(*value) : std::string_view("(null)");
 }
 
 template <class T>
@@ -33,15 +35,21 @@ FormatArg toFormatArg(const T& value) {
     } else if constexpr (std::is_floating_point_v<T>) {
         return double{value};
     } else {
-        return std::string(std::string_view(value));
+        return std::string_view(value);
     }
 }
 
-std::string formatArgs(std::string_view tmpl, const std::vector<FormatArg>& args);
+std::string formatArgs(std::string_view tmpl, std::span<const FormatArg> args);
 
 template <class... Args>
 std::string format(std::string_view tmpl, const Args&... args) {
-    return formatArgs(tmpl, {toFormatArg(args)...});
+    // On the stack: a list's handling logs a line or two for each of thousands of records.
+    if constexpr (sizeof...(Args) == 0) {
+        return formatArgs(tmpl, {});
+    } else {
+        const FormatArg list[] = {toFormatArg(args)...};
+        return formatArgs(tmpl, list);
+    }
 }
 
 }  // namespace platform

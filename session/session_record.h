@@ -40,7 +40,7 @@ class SessionRecord {
     // The clip-list answer last kept as a list buffer, and whose it was: in memory too, so it
     // is at hand when the file could not be written.
     std::string clipListUserName;
-    std::optional<std::string> clipListText;
+    std::shared_ptr<const std::string> clipListText;
 
     // Reads the settings record into the properties: the settings store's values at once,
     // the password when the secure store answers, which may take long (a keychain behind its

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "platform/environment.h"
@@ -46,17 +49,46 @@ std::filesystem::path listBufferPath(std::string_view userName) {
     return documents / listBufferFileName(userName);
 }
 
-std::filesystem::path saveBuffer(std::string_view text) {
+namespace {
+
+// The writes of list buffers in flight: the latest asked for each path. One runs at a time,
+// and one overtaken by a newer write or a removal is dropped, so the file ends as the last
+// call left it whatever order the workers run in.
+struct PendingWrites {
+    std::mutex mutex;
+    std::map<std::filesystem::path, std::uint64_t> latest;
+    std::uint64_t issued = 0;
+};
+PendingWrites& pendingWrites() {
+    static PendingWrites writes;
+    return writes;
+}
+
+}  // namespace
+
+std::filesystem::path saveBuffer(std::string_view text, platform::Scope& scope) {
     auto* record = SessionRecord::current();
     const std::string userName = record != nullptr ? record->loggedUserName.value_or("") : "";
     const std::filesystem::path path = listBufferPath(userName);
     platform::logf("Buffer filename: %@", path.string());
-    if (!path.empty())
-        writeFileAtomically(path, text);
+    auto kept = std::make_shared<const std::string>(text);
     if (record != nullptr) {
         record->clipListUserName = userName;
-        record->clipListText = std::string(text);
+        record->clipListText = kept;
     }
+    if (path.empty())
+        return path;
+    // A long list is a megabyte, synced to the disk: written off the main thread.
+    std::uint64_t ticket = 0;
+    {
+        std::lock_guard lock(pendingWrites().mutex);
+        ticket = pendingWrites().latest[path] = ++pendingWrites().issued;
+    }
+    scope.startWorker([path, kept, ticket](platform::WorkerContext&) {
+        std::lock_guard lock(pendingWrites().mutex);
+        if (pendingWrites().latest[path] == ticket)
+            writeFileAtomically(path, *kept);
+    });
     return path;
 }
 
@@ -66,7 +98,7 @@ std::optional<std::string> latestClipList() {
         return std::nullopt;
     const std::string userName = record->loggedUserName.value_or("");
     if (record->clipListText && record->clipListUserName == userName)
-        return record->clipListText;
+        return *record->clipListText;
     return loadBuffer(listBufferPath(userName));
 }
 
@@ -115,6 +147,9 @@ std::optional<std::string> loadBuffer(const std::filesystem::path& path) {
 bool removeBuffer(const std::filesystem::path& path) {
     if (auto* record = SessionRecord::current())
         record->clipListText.reset();
+    // Writes still on their way are overtaken: none brings the file back.
+    std::lock_guard lock(pendingWrites().mutex);
+    pendingWrites().latest[path] = ++pendingWrites().issued;
     std::error_code error;
     std::filesystem::remove(path, error);
     return !error;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/scope.h"
+
 namespace video {
 
 // "video_list_buffer-<user name>.xml". The name is made safe for a file name: "%", "/", a NUL
@@ -18,10 +20,10 @@ std::string listBufferFileName(std::string_view userName);
 // The file of `userName` in the documents directory; empty when the platform has none.
 std::filesystem::path listBufferPath(std::string_view userName);
 
-// Writes `text` as the signed-in user's list buffer, atomically, and logs
-// "Buffer filename: %@". A failed write is ignored: the text is kept in memory for the user
-// all the same. Returns the path.
-std::filesystem::path saveBuffer(std::string_view text);
+// Writes `text` as the signed-in user's list buffer, atomically, on a worker of `scope`, and
+// logs "Buffer filename: %@". Writes land in the order they were asked for; a failed one is
+// ignored: the text is kept in memory for the user all the same. Returns the path.
+std::filesystem::path saveBuffer(std::string_view text, platform::Scope& scope);
 
 // The signed-in user's latest clip list: the text saveBuffer last kept for them in this run,
 // else their list buffer file's.

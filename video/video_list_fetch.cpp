@@ -107,7 +107,8 @@ void VideoListFetch::parseVideosResponse(const std::optional<std::string>& text,
         platform::logf("No data in Buffer filename: %@", buffer_file_path);
         return;
     }
-    const std::string answer = text.value_or("");
+    static const std::string kNoAnswer;
+    const std::string& answer = text ? *text : kNoAnswer;
     switch (service::successOrError(answer)) {
         case service::Status::Success: {
             // The same answer again is handled in full: the queue drops what it has.
@@ -136,7 +137,7 @@ void VideoListFetch::parseDataWithDict(const XMLResult& result, const platform::
 }
 
 void VideoListFetch::saveBuffer(const std::string& text) {
-    buffer_file_path = video::saveBuffer(text).string();
+    buffer_file_path = video::saveBuffer(text, screen_.scope()).string();
 }
 
 }  // namespace video

@@ -1,7 +1,10 @@
 #include "video/videos_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <map>
+#include <string_view>
 
 #include "platform/log.h"
 #include "service/answer_numbers.h"
@@ -10,15 +13,24 @@ namespace video {
 
 namespace {
 
-std::vector<std::string> splitAtUnderscores(const std::string& text) {
-    std::vector<std::string> pieces;
+// The first four "_"-separated pieces of `text` (the fourth up to the next "_"), and how many
+// pieces there are up to four.
+struct FirstPieces {
+    std::array<std::string_view, 4> pieces;
+    std::size_t count = 0;
+};
+FirstPieces splitAtUnderscores(std::string_view text) {
+    FirstPieces split;
     std::size_t start = 0;
-    for (std::size_t at = text.find('_'); at != std::string::npos; at = text.find('_', start)) {
-        pieces.push_back(text.substr(start, at - start));
+    while (split.count < 4) {
+        const std::size_t at = text.find('_', start);
+        split.pieces[split.count++] =
+            text.substr(start, at == std::string_view::npos ? at : at - start);
+        if (at == std::string_view::npos)
+            break;
         start = at + 1;
     }
-    pieces.push_back(text.substr(start));
-    return pieces;
+    return split;
 }
 
 // The distance of two timestamps as the low 32 bits of each compare.
@@ -28,14 +40,50 @@ std::int64_t windowDistance(std::int64_t a, std::int64_t b) {
     return std::llabs(static_cast<std::int64_t>(difference));
 }
 
+// The moments by the low 32 bits of their timestamps, which is all the window compares, so
+// that a clip finds its moment without going through all of them.
+class MomentIndex {
+  public:
+    void add(std::int64_t timestamp, std::size_t moment) { latest_[low(timestamp)] = moment; }
+
+    // The latest-made moment within the window of `timestamp`.
+    std::optional<std::size_t> latestWithin(std::int64_t timestamp) const {
+        constexpr auto kReach = static_cast<std::uint32_t>(kMuxWindow - 1);
+        const std::uint32_t from = low(timestamp) - kReach;
+        const std::uint32_t to = low(timestamp) + kReach;
+        std::optional<std::size_t> found;
+        const auto take = [&](auto begin, auto end) {
+            for (auto it = begin; it != end; ++it)
+                if (!found || it->second > *found)
+                    found = it->second;
+        };
+        if (from <= to) {
+            take(latest_.lower_bound(from), latest_.upper_bound(to));
+        } else {  // the window wraps around the 32-bit range
+            take(latest_.lower_bound(from), latest_.end());
+            take(latest_.begin(), latest_.upper_bound(to));
+        }
+        return found;
+    }
+
+  private:
+    static std::uint32_t low(std::int64_t timestamp) {
+        return static_cast<std::uint32_t>(timestamp);
+    }
+    std::map<std::uint32_t, std::size_t> latest_;  // the latest moment made at each key
+};
+
 }  // namespace
 
 std::optional<ClipURLParts> clipURLParts(const std::string& url) {
-    const std::vector<std::string> pieces = splitAtUnderscores(url);
-    if (pieces.size() < 4)
+    const FirstPieces split = splitAtUnderscores(url);
+    if (split.count < 4)
         return std::nullopt;
-    return ClipURLParts{pieces[1].substr(pieces[1].rfind('/') + 1), pieces[2],
-                        pieces[3].substr(0, pieces[3].find('.'))};
+    const std::string_view folder = split.pieces[1];
+    const std::string_view stamp = split.pieces[3];
+    return ClipURLParts{std::string(folder.substr(folder.rfind('/') + 1)),
+                        std::string(split.pieces[2]),
+                        std::string(stamp.substr(0, stamp.find('.')))};
 }
 
 int muxSlot(std::int64_t cam) {
@@ -46,55 +94,50 @@ std::vector<VideosData> plainRows(const XMLResult& result) {
     std::vector<VideosData> rows;
     rows.reserve(result.values.size());
     for (const XMLRecord& record : result.values) {
-        VideosData row;
+        VideosData& row = rows.emplace_back();
         row.videoName = record.optional("name");
         row.videoUrl = record.optional("url");
         row.camNo = record.optional("cam");
-        rows.push_back(std::move(row));
     }
     return rows;
 }
 
 std::vector<VideosData> muxRows(const XMLResult& result) {
     std::vector<VideosData> moments;
+    MomentIndex index;
     for (const XMLRecord& record : result.values) {
-        const std::optional<std::string> url = record.optional("url");
-        std::optional<std::string> camText = record.optional("cam");
-        std::optional<std::string> timeText = record.optional("timestamp");
-        if (url) {
-            if (const std::optional<ClipURLParts> parts = clipURLParts(*url)) {
-                camText = parts->cam;
-                timeText = parts->timestamp;
-                platform::logf("URL: %@, timestamp is %@.. cam %@", url, timeText, camText);
-            }
+        std::optional<std::string> url = record.optional("url");
+        std::optional<std::string> camText, timeText;
+        if (std::optional<ClipURLParts> parts = url ? clipURLParts(*url) : std::nullopt) {
+            camText = std::move(parts->cam);
+            timeText = std::move(parts->timestamp);
+            platform::logf("URL: %@, timestamp is %@.. cam %@", url, timeText, camText);
+        } else {
+            camText = record.optional("cam");
+            timeText = record.optional("timestamp");
         }
         const std::int64_t timestamp = service::integerValue(timeText.value_or(""));
         const std::int64_t cam = service::integerValue(camText.value_or(""));
 
         VideosData* moment = nullptr;
-        for (auto it = moments.rbegin(); it != moments.rend(); ++it) {
-            const std::int64_t distance = windowDistance(it->timestamp, timestamp);
-            if (distance < kMuxWindow) {
-                platform::logf("nDiff=%d", distance);
-                moment = &*it;
-                break;
-            }
-        }
-        if (moment == nullptr) {
-            VideosData fresh;
-            fresh.videoName = record.optional("name");
-            fresh.videoUrl = url;
-            fresh.camNo = camText;
-            fresh.timestamp = timestamp;
-            fresh.cam = cam;
-            moment = &moments.emplace_back(std::move(fresh));
+        if (const auto latest = index.latestWithin(timestamp)) {
+            moment = &moments[*latest];
+            platform::logf("nDiff=%d", windowDistance(moment->timestamp, timestamp));
+        } else {
+            index.add(timestamp, moments.size());
+            moment = &moments.emplace_back();
+            moment->videoName = record.optional("name");
+            moment->videoUrl = url;
+            moment->camNo = camText;
+            moment->timestamp = timestamp;
+            moment->cam = cam;
         }
         const int slot = muxSlot(cam);
         std::optional<std::string>& held = moment->mux_cams_urls[static_cast<std::size_t>(slot)];
         if (held)
             platform::logf("cam %ld is already %@... want to set it to %@",
                            slot == 0 ? cam : std::int64_t{slot}, held, url);
-        held = url;
+        held = std::move(url);
         ++moment->total_cams;
     }
     return moments;

@@ -147,7 +147,7 @@ void VideosListViewController::loadBufferedList() {
 
 void VideosListViewController::requestDidFinish(service::RequestSlot&, const std::string& text,
                                                 platform::URLConnection& connection) {
-    parseVideosResponse(text, &connection);
+    handleAnswer(&text, &connection);
 }
 
 void VideosListViewController::requestDidReceiveData(service::RequestSlot&) {
@@ -170,14 +170,21 @@ void VideosListViewController::requestEndedWithoutList() {
 
 void VideosListViewController::parseVideosResponse(const std::optional<std::string>& text,
                                                    const platform::URLConnection* request) {
-    platform::logf("the video parsing response is %@", text);
+    handleAnswer(text ? &*text : nullptr, request);
+}
+
+void VideosListViewController::handleAnswer(const std::string* text,
+                                            const platform::URLConnection* request) {
+    platform::logf("the video parsing response is %@",
+                   text != nullptr ? std::string_view(*text) : std::string_view("(null)"));
     HUD.endProgress();
-    if (!text && request == nullptr) {
+    if (text == nullptr && request == nullptr) {
         platform::logf("No data in Buffer filename: %@", buffer_file_path);
         return;
     }
-    const std::string answer = text.value_or("");
-    if (text && service::characterCount(previous_response) >= kSameResponseMinimum &&
+    static const std::string kNoAnswer;
+    const std::string& answer = text != nullptr ? *text : kNoAnswer;
+    if (text != nullptr && service::characterCount(previous_response) >= kSameResponseMinimum &&
         answer == previous_response) {
         platform::log("same response.. nothing changed!");
         requestEndedWithoutList();
@@ -213,7 +220,7 @@ void VideosListViewController::parseDataWithDict(const XMLResult& result,
 }
 
 void VideosListViewController::saveBuffer(const std::string& text) {
-    buffer_file_path = video::saveBuffer(text).string();
+    buffer_file_path = video::saveBuffer(text, scope()).string();
 }
 
 void VideosListViewController::removeBuffer() {

@@ -103,6 +103,8 @@ class VideosListViewController : public platform::ui::ViewController,
     void requestDidFail(service::RequestSlot& slot, const platform::URLError& error,
                         platform::URLConnection& connection) override;
     void requestDidReceiveData(service::RequestSlot& slot) override;
+    // parseVideosResponse without copying the answer, which can be a megabyte.
+    void handleAnswer(const std::string* text, const platform::URLConnection* request);
     // A request ended without a new list: a pulled header stops loading all the same.
     void requestEndedWithoutList();
     // The state labels of the shown rows that hold `url` follow its download.

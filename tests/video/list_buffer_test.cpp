@@ -1,5 +1,6 @@
 // The list buffer file on its own: the safe file name, the atomic write, reading back and
-// removal, in the headless runtime's temporary documents directory.
+// removal, and the order of writes made off the main thread, in the headless runtime's
+// temporary documents directory.
 
 #include "video/list_buffer.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/headless/headless_runtime.h"
+#include "platform/scope.h"
 
 namespace {
 
@@ -113,3 +115,19 @@ TEST(ListBufferTest, ReadingGivesUTF8TextOrNoneAndRemovalIsQuiet) {
 }
 
 }  // namespace
+
+TEST(ListBufferTest, WritesLandInTheOrderAskedAndARemovalOvertakesThoseOnTheirWay) {
+    platform::headless::HeadlessRuntime runtime;
+    platform::Scope scope;
+    const fs::path path = video::saveBuffer("first", scope);
+    video::saveBuffer("second", scope);
+    runtime.advance(0.1);
+    EXPECT_EQ(video::loadBuffer(path), "second");
+
+    // Deleted while a write is still on its way: the file stays gone.
+    video::saveBuffer("third", scope);
+    video::removeBuffer(path);
+    runtime.advance(0.1);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(filesIn(runtime.documentsDirectory()), std::vector<std::string>{});
+}

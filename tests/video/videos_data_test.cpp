@@ -112,6 +112,10 @@ TEST_F(VideosDataTest, MuxMomentsGroupClipsByTimestampWindowAndCameraSlot) {
          {{4294967296 + 1000,
            2,
            {none, folderClip(1, 4294967296 + 1000), folderClip(2, 1010), none}}}},
+        {"the window reaches across the wrap of the low 32 bits",
+         {{folderClip(1, 4294967290)}, {folderClip(2, 5)}, {folderClip(3, 4294967296 + 40)}},
+         {{4294967290, 2, {none, folderClip(1, 4294967290), folderClip(2, 5), none}},
+          {4294967296 + 40, 1, {none, none, none, folderClip(3, 4294967296 + 40)}}}},
     };
     for (const Case& c : cases)
         expectMoments(video::muxRows(answerOf(c.clips)), c.moments, c.name);
