@@ -1,6 +1,8 @@
 #include "tests/qt/demo_service_process.h"
 
+#include <QDir>
 #include <QRegularExpression>
+#include <algorithm>
 #include <stdexcept>
 
 namespace qt_testing {
@@ -51,6 +53,16 @@ void DemoServiceProcess::stop() {
     if (!process_.waitForFinished(10'000))
         process_.kill();
     process_.waitForFinished();
+}
+
+qint64 DemoServiceProcess::newestClip(const std::string& unit, int cam) const {
+    const QRegularExpression name("^" + QRegularExpression::escape(QString::fromStdString(unit)) +
+                                  "_" + QString::number(cam) + R"(_(\d+)\.mp4$)");
+    qint64 newest = 0;
+    for (const QString& file : QDir(data_.filePath("vid_ftp")).entryList(QDir::Files))
+        if (const auto match = name.match(file); match.hasMatch())
+            newest = std::max(newest, match.captured(1).toLongLong());
+    return newest;
 }
 
 std::string DemoServiceProcess::baseURL() const {

@@ -36,6 +36,9 @@ class DemoServiceProcess {
     std::string baseURL() const;
     // The service's data directory: its clip files lie under vid_ftp/.
     QString dataDirectory() const { return data_.path(); }
+    // The timestamp in the name of the newest clip file placed there for camera `cam` of the
+    // unit with serial `unit` ("<unit>_<cam>_<timestamp>.mp4"); 0 when there is none.
+    qint64 newestClip(const std::string& unit, int cam) const;
 
   private:
     void start(const QStringList& ports);

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QUrl>
 #include <memory>
 #include <string>
@@ -140,16 +141,11 @@ TEST_F(VideoJourneys, RecordVideoOrdersAClip) {
     EXPECT_NE(dumps[0].find("hud: Request Issued!"), std::string::npos) << dumps[0];
 }
 
-// Today's date as the service writes it in clip names (UTC).
-std::string todayInClipNames() {
-    return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd").toStdString();
-}
-
 TEST_F(VideoJourneys, ARecordedMomentAppearsInTheMuxListWithItsFourCameras) {
     // The list refreshes itself while "Auto Update" is on; the moment takes a few seconds.
     ASSERT_TRUE(qt_testing::writeSettings(dir, "isAutoUpdate=true\n"));
+    const qint64 started = QDateTime::currentSecsSinceEpoch() - 1;
     qt_testing::DemoServiceProcess service;
-    const std::string moment = "label: 4\nlabel: Delivery Van cam 4 " + todayInClipNames();
     const auto result =
         qt_testing::runWendleScript(dir, service,
                                     kSignInAsDemo +
@@ -163,14 +159,21 @@ TEST_F(VideoJourneys, ARecordedMomentAppearsInTheMuxListWithItsFourCameras) {
                                         "wait-for \"Request Issued!\" 30\n"
                                         "tap \"Videos Mux\"\n"
                                         "wait-for \"screen: VideosListViewController\" 30\n"
-                                        "wait-for \"Delivery Van cam 4 " +
-                                        todayInClipNames() +
-                                        "\" 60\n"
+                                        // Every seeded moment is older: the new one takes
+                                        // the first row.
+                                        "wait-for-change \"label: Delivery Van cam 4 \" 60\n"
                                         "dump\n"
                                         "quit\n");
     ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
     const auto dumps = qt_testing::dumpsOf(result.out);
     ASSERT_EQ(dumps.size(), 2u) << result.out;
+    // The recorded moment's row, named by its camera 4 clip (UTC, to the minute).
+    const qint64 recorded = service.newestClip("WDL7730021A", 4);
+    ASSERT_GE(recorded, started);
+    const std::string moment = "label: 4\nlabel: Delivery Van cam 4 " +
+                               QDateTime::fromSecsSinceEpoch(recorded, QTimeZone::utc())
+                                   .toString("yyyy-MM-dd HH:mm")
+                                   .toStdString();
     EXPECT_EQ(dumps[0].find(moment), std::string::npos) << dumps[0];
     // Newest first: the four cameras of the new moment make the first row.
     EXPECT_NE(dumps[1].find("row 0: \n" + moment), std::string::npos) << dumps[1];
