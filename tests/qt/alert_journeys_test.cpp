@@ -1,6 +1,6 @@
 // A user's journeys through the alerts in the real app against the demo service: each
-// account's alerts as its data file seeds them, a new alert after a refresh, and an alert's
-// details and map.
+// account's alerts as its data file seeds them, a new alert after a refresh, an alert's
+// details and map, and the clips the service recorded with an alert it raised.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "tests/qt/demo_service_process.h"
+#include "tests/qt/event_loop.h"
 #include "tests/qt/wendle_process.h"
+#include "video/videos_data.h"
 
 namespace {
 
@@ -252,6 +254,57 @@ TEST_F(AlertJourneys, AnAlertsDetailsAndMap) {
         ASSERT_TRUE(mapCentre(map, latitude, longitude)) << map;
         EXPECT_NEAR(latitude, seeded.latitude, c.reach) << map;
         EXPECT_NEAR(longitude, seeded.longitude, c.reach) << map;
+    }
+}
+
+// An alert the service raised comes with the moment its unit recorded from the alert's
+// second: once the menu has fetched the clip list, the alert's details offer "Clips", which
+// plays the van's four cameras of that moment.
+TEST_F(AlertJourneys, ARaisedAlertsClipsPlayOnFourPanes) {
+    const qint64 started = QDateTime::currentSecsSinceEpoch() - 1;
+    qt_testing::DemoServiceProcess service({"--alert-every", "10"});
+    qint64 at = 0;
+    // Its moment's first clip, of the van's camera 1, comes with it.
+    ASSERT_TRUE(qt_testing::runUntil(
+        [&] { return (at = service.newestClip("WDL7730021A", 1)) >= started; }, 30))
+        << "no alert raised";
+    // The row of that alert shows the second, UTC.
+    const std::string time = QDateTime::fromSecsSinceEpoch(at, QTimeZone::utc())
+                                 .toString("yyyy-MM-dd HH:mm:ss")
+                                 .toStdString();
+    // Each pane's clip (the panes in slot order), by the part its service URL and its local
+    // copy's name share; the cameras recorded a second apart.
+    std::string panes[4];
+    for (int cam = 1; cam <= 4; ++cam)
+        panes[video::muxSlot(cam)] =
+            "_" + std::to_string(cam) + "_" + std::to_string(at + cam - 1) + ".mp4";
+    std::string script = signInAs("demo") + "wait-for-file \"" +
+                         dir.filePath("data/Documents/video_list_buffer-demo.xml").toStdString() +
+                         "\" 30\n" + kOpenTheAlerts + "tap \"" + time +
+                         "\"\n"
+                         "wait-for \"screen: AlertDetailsViewController\" 30\n"
+                         "wait-for \"button: Clips\" 10\n"
+                         "dump\n"
+                         "tap \"Clips\"\n"
+                         "wait-for \"screen: FourVideosViewController\" 30\n";
+    for (const std::string& pane : panes)
+        script += "wait-for \"" + pane + " ready at 00:0\" 30\n";
+    script += "dump\nquit\n";
+    const auto result = run(service, script);
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    const auto dumps = dumpsOf(result.out);
+    ASSERT_EQ(dumps.size(), 2u) << result.out;
+    EXPECT_NE(dumps[0].find("label: " + time + "\n"), std::string::npos) << dumps[0];
+    EXPECT_NE(dumps[0].find("label: Delivery Van\n"), std::string::npos) << dumps[0];
+    for (int k = 0; k < 4; ++k) {
+        const std::string line = "player mPlaybackView" + std::to_string(k + 1) + ": ";
+        const auto from = dumps[1].find(line);
+        ASSERT_NE(from, std::string::npos) << dumps[1];
+        const std::string shown = dumps[1].substr(from, dumps[1].find('\n', from) - from);
+        EXPECT_NE(QString::fromStdString(shown).toLower().toStdString().find(
+                      "wdl7730021a" + panes[k] + " ready at 00:0"),
+                  std::string::npos)
+            << shown;
     }
 }
 
