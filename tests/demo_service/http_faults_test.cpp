@@ -1,5 +1,6 @@
 // The HTTP fault modes as a client meets them: wrong answers, slow ones, reset
-// connections, clip downloads that fail, end short or change between a cut and its resume.
+// connections, clip downloads that fail, end short, come slowly or change between a cut and
+// its resume.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 
 #include "service/answer_text.h"
@@ -247,6 +249,21 @@ TEST(HttpFaultsTest, Clip500OnceFailsOnlyTheFirstClipsFirstThreeRequests) {
         EXPECT_EQ(clip->status, 200);
         EXPECT_TRUE(clip->body == testing::fileText(dir.path() / ("vid_ftp" + clipPath.substr(8))));
     }
+}
+
+// A clip over a poor link: whole, but in pieces, 0.4 s apart; the no-signal clip at once.
+TEST(HttpFaultsTest, ClipSlowSendsAClipWholeInPiecesWithPauses) {
+    TempDir dir;
+    RunningService service(dir.path(), "clip-slow");
+    const std::string clipPath = service.firstClipPath();
+    const auto started = std::chrono::steady_clock::now();
+    auto clip = service.get(clipPath);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->status, 200);
+    EXPECT_TRUE(clip->body == testing::fileText(dir.path() / ("vid_ftp" + clipPath.substr(8))));
+    // Nine pauses at least between its ten pieces.
+    EXPECT_GE(took, std::chrono::milliseconds(3600));
 }
 
 TEST(HttpFaultsTest, StreamRefusedLeavesTheStreamPortUnlistened) {

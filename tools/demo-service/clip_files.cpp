@@ -24,6 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kChunk = 64 * 1024;
+// clip-slow: a clip comes in this many pieces, one after each pause.
+constexpr std::size_t kSlowPieces = 10;
+constexpr double kSlowPause = 0.4;
 // clip-500-once: the first clip's requests answered 500 before it is served.
 constexpr int kFailedAsks = 3;
 
@@ -149,12 +152,15 @@ void addClipRoutes(httplib::Server& server, const fs::path& folder, Fault fault,
         // The announced length stays whole; a cut answer's bytes stop half way.
         std::size_t end = cut ? size / 2 : size;
         auto in = std::make_shared<std::ifstream>(*file, std::ios::binary);
+        const bool slow = fault == Fault::ClipSlow && recorded;
+        const std::size_t piece = slow ? std::max<std::size_t>(1, size / kSlowPieces) : kChunk;
         response.set_content_provider(
             size, "video/mp4",
-            [in, end](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                if (offset >= end)
+            [in, end, slow, piece, stop = &stop](std::size_t offset, std::size_t length,
+                                                 httplib::DataSink& sink) {
+                if (offset >= end || (slow && stop->waitFor(kSlowPause)))
                     return false;
-                std::vector<char> bytes(std::min({length, kChunk, end - offset}));
+                std::vector<char> bytes(std::min({length, piece, end - offset}));
                 in->seekg(static_cast<std::streamoff>(offset));
                 in->read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
                 return in->gcount() > 0 &&

@@ -6,7 +6,7 @@
 namespace demo {
 namespace {
 
-constexpr std::array<std::pair<Fault, std::string_view>, 31> kNames{{
+constexpr std::array<std::pair<Fault, std::string_view>, 32> kNames{{
     {Fault::None, "none"},
     {Fault::HttpError, "http-error"},
     {Fault::HttpNoStatus, "http-no-status"},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<Fault, std::string_view>, 31> kNames{{
     {Fault::ClipSilent, "clip-silent"},
     {Fault::ClipChanges, "clip-changes"},
     {Fault::Clip500Once, "clip-500-once"},
+    {Fault::ClipSlow, "clip-slow"},
     {Fault::StreamRefused, "stream-refused"},
     {Fault::StreamBadMagic, "stream-bad-magic"},
     {Fault::StreamLength199, "stream-length-199"},

@@ -21,6 +21,7 @@ enum class Fault {
     ClipSilent,   // clip requests are taken and never answered
     ClipChanges,  // a clip's first answer is cut half way, later ones are of another file
     Clip500Once,  // the first clip asked for answers 500 to its first three requests
+    ClipSlow,     // clip files come in ten pieces, 0.4 s apart
     // The frame stream.
     StreamRefused,            // nothing listens on the stream port
     StreamBadMagic,           // frame packets start with the wrong magic
