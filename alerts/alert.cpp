@@ -1,6 +1,7 @@
 #include "alerts/alert.h"
 
 #include "devices/answer_position.h"
+#include "session/session_record.h"
 
 Alert Alert::fromRecord(const XMLRecord& record) {
     Alert alert;
@@ -15,6 +16,8 @@ Alert Alert::fromRecord(const XMLRecord& record) {
     alert.deviceType = record.optional("type");
     alert.updateTimeStamp = record.optional("update_timestamp");
     alert.impactLevel = record.optional("level");
+    if (auto* record = SessionRecord::current())
+        record->rememberDeviceTitle(alert.deviceSerial, alert.deviceTitle);
     return alert;
 }
 

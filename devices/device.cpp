@@ -3,6 +3,7 @@
 #include "devices/answer_position.h"
 #include "platform/format.h"
 #include "service/answer_numbers.h"
+#include "session/session_record.h"
 
 void Device::fillBaseFields(const XMLRecord& record) {
     age = record.optional("age");
@@ -13,6 +14,8 @@ void Device::fillBaseFields(const XMLRecord& record) {
     serialNo = record.optional("serial");
     title = record.optional("title");
     updateDate = record.optional("update_timestamp");
+    if (auto* record = SessionRecord::current())
+        record->rememberDeviceTitle(serialNo, title);
 }
 
 void Device::readAges(const XMLRecord& record) {

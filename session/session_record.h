@@ -4,6 +4,7 @@
 // the screens reach it through current().
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,16 @@ class SessionRecord {
     // is at hand when the file could not be written.
     std::string clipListUserName;
     std::shared_ptr<const std::string> clipListText;
+    // The units' titles by serial, as device and alert answers gave them, for texts that
+    // only know a serial (a clip's URL).
+    std::map<std::string, std::string> deviceTitles;
+
+    // Remembers `title` for `serial`; either absent or empty changes nothing.
+    void rememberDeviceTitle(const std::optional<std::string>& serial,
+                             const std::optional<std::string>& title) {
+        if (serial && !serial->empty() && title && !title->empty())
+            deviceTitles[*serial] = *title;
+    }
 
     // Reads the settings record into the properties: the settings store's values at once,
     // the password when the secure store answers, which may take long (a keychain behind its

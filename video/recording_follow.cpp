@@ -8,6 +8,7 @@
 #include "platform/run_loop.h"
 #include "platform/ui/navigation_controller.h"
 #include "service/messages.h"
+#include "session/session_record.h"
 #include "video/local_clips.h"
 #include "video/video_list_fetch.h"
 
@@ -36,6 +37,18 @@ std::string clockText(std::int64_t unixSeconds) {
     char text[16];
     std::strftime(text, sizeof text, "%H:%M:%S", &local);
     return text;
+}
+
+// The unit that recorded `clip`: its title when an answer gave one, else its serial.
+std::string deviceName(const std::string& clip) {
+    const auto parts = clipURLParts(clip);
+    if (!parts)
+        return "";
+    const auto* record = SessionRecord::current();
+    if (record == nullptr)
+        return parts->serial;
+    const auto title = record->deviceTitles.find(parts->serial);
+    return title != record->deviceTitles.end() ? title->second : parts->serial;
 }
 
 }  // namespace
@@ -149,8 +162,7 @@ void RecordingFollow::clipChanged(const std::string& url) {
     for (const VideosData& moment : ready) {
         const std::vector<std::string> clips = rowClips(moment);
         newClips().insert(clips.begin(), clips.end());
-        const auto parts = clipURLParts(clips.front());
-        showNotice("Recording ready: " + (parts ? parts->serial : std::string()) + " " +
+        showNotice("Recording ready: " + deviceName(clips.front()) + " " +
                    clockText(moment.timestamp));
         // The rows showing it turn new.
         for (const std::string& clip : clips)

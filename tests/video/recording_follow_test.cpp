@@ -28,7 +28,7 @@ using Reply = platform::headless::ScriptedNetwork::Reply;
 class RecordingFollowTest : public ::testing::Test {
   protected:
     static constexpr int kRecordVideoRow = 4;
-    static constexpr int kSettingsRow = 3;
+    static constexpr int kDevicesRow = 0;
     static constexpr int kVideosMuxRow = 5;
     static constexpr const char* kVideosPath = "getVideos.php";
     static constexpr const char* kManualPath = "request_manual_video.php";
@@ -178,14 +178,18 @@ TEST_F(RecordingFollowTest,
     for (std::size_t i = 1; i < all.size(); ++i)
         EXPECT_EQ(all[i] - all[i - 1], 10050) << "fetch " << i;
 
-    // Over the settings the chain only re-arms; the follow fetches on its own.
-    menu()->mainMenuTBVw->userDidTapRow({0, kSettingsRow});
+    // Over the device list the chain only re-arms; the follow fetches on its own.
+    app.runtime.network().reply(
+        "listDevices.php",
+        Reply{.body = "<response><status>success</status><devices><device><serial>unit7"
+                      "</serial><title>Delivery Van</title></device></devices></response>"});
+    menu()->mainMenuTBVw->userDidTapRow({0, kDevicesRow});
     const double covered = app.runtime.runLoop().now();
     app.advance(30);
     EXPECT_EQ(fetchesSince(covered).size(), 3u);
     listMoments({kDayAgo, static_cast<long>(ordered) + 5});
-    // Shown over the settings, the screen on top.
-    EXPECT_TRUE(nextNotice(30).starts_with("Recording ready: unit7 ")) << dump();
+    // Shown over the device list, the screen on top, with the title that list gave the unit.
+    EXPECT_TRUE(nextNotice(30).starts_with("Recording ready: Delivery Van ")) << dump();
     EXPECT_EQ(notices().size(), 1u);
 }
 
