@@ -109,6 +109,13 @@ void TableView::reloadData() {
     setNeedsDisplay();
 }
 
+void TableView::sizeDidChange(Size) {
+    if (!loaded_)
+        return;
+    computeRowRects();
+    layoutCells();
+}
+
 void TableView::layoutIfNeeded() {
     if (!loaded_)
         reloadData();

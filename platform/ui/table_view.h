@@ -142,6 +142,10 @@ class TableView : public View {
     void setTableHeaderView(std::shared_ptr<View> view);
     View* tableHeaderView() const { return header_.get(); }
 
+  protected:
+    // Rows take the new width, and the rows coming into view are made.
+    void sizeDidChange(Size old) override;
+
   private:
     void computeRowRects();
     void layoutCells();

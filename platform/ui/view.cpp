@@ -17,8 +17,10 @@ void View::setNeedsDisplay() {
 void View::setFrame(Rect frame) {
     const Size old = frame_.size();
     assignChanged(frame_, frame);
-    if (frame_.size() != old)
+    if (frame_.size() != old) {
         resizeSubviews(old);
+        sizeDidChange(old);
+    }
 }
 
 namespace {

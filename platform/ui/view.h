@@ -91,6 +91,9 @@ class View : public std::enable_shared_from_this<View> {
         if (storeIfChanged(field, std::forward<U>(value)))
             setNeedsDisplay();
     }
+    // The view's size changed from `old`, its subviews already moved; views that lay out
+    // their own content follow here.
+    virtual void sizeDidChange(Size /*old*/) {}
 
   private:
     friend class ChangeQueue;

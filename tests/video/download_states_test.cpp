@@ -1,6 +1,7 @@
 // What the videos lists show of each row's download: the state of a row made of several
 // clips, and the rows following a download's life in virtual time (waiting, downloading with
-// its percentage, stored, failed with its reason in the dump).
+// its percentage, stored, failed with its reason in the dump); and the row's title, which
+// takes a wider row's room.
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,23 @@ TEST_F(DownloadStatesTest, ThePlainRowsFollowEachClipFromWaitingToStoredOrFailed
               (std::vector<std::string>{"stored", "failed | HTTP status 500", "waiting"}));
     app.advance(10);
     EXPECT_EQ(states(), (std::vector<std::string>{"stored", "failed | HTTP status 500", "stored"}));
+}
+
+TEST_F(DownloadStatesTest, TheTitleTakesTheWidthARowHasBeyondThePhonesAndShrinksBeforeItIsCut) {
+    openList(false);
+    const auto titleWidth = [&] {
+        auto* list = dynamic_cast<VideosListViewController*>(app.visibleScreen());
+        const auto& cells = list->videosList->visibleCells();
+        return cells.empty() ? 0.0 : cells.begin()->second->labelWithTag(4001)->frame().width;
+    };
+    EXPECT_EQ(titleWidth(), 250);
+    app.window().setBounds({568, 320});
+    app.advance(0.1);
+    EXPECT_EQ(titleWidth(), 250 + 568 - 320);
+    auto* list = dynamic_cast<VideosListViewController*>(app.visibleScreen());
+    EXPECT_EQ(
+        list->videosList->visibleCells().begin()->second->labelWithTag(4001)->minimumFontSize(),
+        11);
 }
 
 TEST_F(DownloadStatesTest, AMuxRowShowsItsClipsTogether) {
