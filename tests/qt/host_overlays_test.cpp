@@ -149,5 +149,26 @@ TEST_F(Overlays, DetailsBreakAtCarriageReturnsAsAtLineFeeds) {
               "Server: 127.0.0.1:8080\nConnection:  12 ms\nFrames:  4");
 }
 
+// A notice longer than a line is read whole: it wraps at its words, within the window.
+TEST_F(Overlays, ALongNoticeWrapsInsteadOfBeingCut) {
+    const auto boxOf = [&](const std::string& text) {
+        auto notice = ProgressHUD::showHUDAddedTo(screen(), false);
+        notice->setNotice(true);
+        notice->setMode(ProgressHUDMode::Text);
+        notice->setLabelText(text);
+        sync();
+        auto* widget = dynamic_cast<platform::qt::HudWidget*>(widgetOf(*notice));
+        const QRectF box = widget != nullptr ? widget->boxRect() : QRectF();
+        notice->hide(false);
+        return box;
+    };
+    const QRectF shortBox = boxOf("Recording ready");
+    const QRectF longBox = boxOf("Recording ready: WDL7730021A 00:25:22 and more words to wrap");
+    ASSERT_FALSE(shortBox.isEmpty());
+    // A second line at least.
+    EXPECT_GT(longBox.height(), shortBox.height() + 10);
+    EXPECT_LE(longBox.width(), window().bounds().width);
+}
+
 }  // namespace
 }  // namespace host_testing

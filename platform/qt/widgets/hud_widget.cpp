@@ -28,7 +28,6 @@ QFont detailsFont() {
 // Where the parts of the box go, measured for the widget's size.
 struct HudWidget::Layout {
     QRectF box, spinner, label, details;
-    QString labelText;
 };
 
 HudWidget::HudWidget(QWidget* parent) : ViewWidget(parent) {
@@ -60,12 +59,15 @@ HudWidget::Layout HudWidget::measured() const {
     const qreal margin = look_.margin;
     const qreal maxWidth = qMax<qreal>(0, width() - 4 * margin);
 
-    const QFontMetricsF labelMetrics(labelFont());
-    parts.labelText = labelMetrics.elidedText(look_.label, Qt::ElideRight, maxWidth);
+    // A label too long for one line wraps at its words, as a notice must be read whole (a
+    // word longer than the line is cut).
     const QSizeF labelSize =
-        look_.label.isEmpty()
-            ? QSizeF()
-            : QSizeF(labelMetrics.horizontalAdvance(parts.labelText), labelMetrics.height());
+        look_.label.isEmpty() ? QSizeF()
+                              : QFontMetricsF(labelFont())
+                                    .boundingRect(QRectF(0, 0, maxWidth, height()),
+                                                  Qt::TextWordWrap | Qt::AlignHCenter, look_.label)
+                                    .size()
+                                    .boundedTo(QSizeF(maxWidth, height()));
     const QSizeF detailsSize =
         look_.details.isEmpty()
             ? QSizeF()
@@ -118,7 +120,7 @@ void HudWidget::paintEvent(QPaintEvent* event) {
         drawSpinner(painter, parts.spinner.center(), kSpinnerSize, step_, Qt::white);
     painter.setPen(Qt::white);
     painter.setFont(labelFont());
-    painter.drawText(parts.label, Qt::AlignCenter | Qt::TextSingleLine, parts.labelText);
+    painter.drawText(parts.label, Qt::AlignCenter | Qt::TextWordWrap, look_.label);
     painter.setFont(detailsFont());
     painter.drawText(parts.details, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                      look_.details);

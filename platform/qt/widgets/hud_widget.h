@@ -26,6 +26,8 @@ class HudWidget : public ViewWidget {
 
     void setLook(const HudLook& look);
     const HudLook& look() const { return look_; }
+    // The box as drawn, in the widget's coordinates.
+    QRectF boxRect() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,8 +44,6 @@ class HudWidget : public ViewWidget {
     // repaints it many times a second.
     const Layout& layout() const;
     Layout measured() const;
-    // The box as drawn, in the widget's coordinates.
-    QRectF boxRect() const;
     void updateSpinning();
 
     HudLook look_;
