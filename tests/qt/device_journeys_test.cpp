@@ -110,7 +110,8 @@ TEST_F(DeviceJourneys, TheRouteButtonDrawsTheRouteOverTilesAndPin) {
                             "wait-for \"screen: iMapViewController\" 30\n"
                             "wait-for \"Serial: WDL7730021A\tSeen\" 30\n"
                             "tap \"R\"\n"
-                            "wait-for-change \"route 0\" 30\n"
+                            // The length shows once the route is placed, however soon.
+                            "wait-for \" km\" 30\n"
                             "dump\n"
                             // Give the tiles of the shown region the time to arrive.
                             "wait 3\n"
