@@ -214,6 +214,8 @@ const std::vector<Option>& optionTable() {
          nonEmpty(
              [](BrandOptions & o) -> auto& { return o.script; }, "a file name")},
         {"help", "", "print this help", {}, flag([](BrandOptions & o) -> auto& { return o.help; })},
+        {"version", "", "print the program's name and version", {}, flag([
+         ](BrandOptions & o) -> auto& { return o.version; })},
     };
     return table;
 }
@@ -230,12 +232,18 @@ BrandOptions defaultsFor(const Brand& brand, ProgramRuntime runtime) {
     return options;
 }
 
-}  // namespace
-
-std::filesystem::path defaultDataDirectory(const Brand& brand) {
+// The brand's name in lower case: its programs' and folders' name.
+std::string lowerCaseName(const Brand& brand) {
     std::string name = brand.displayName;
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+}  // namespace
+
+std::filesystem::path defaultDataDirectory(const Brand& brand) {
+    const std::string name = lowerCaseName(brand);
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && std::filesystem::path(xdg).is_absolute())
         return std::filesystem::path(xdg) / name;
@@ -296,6 +304,10 @@ std::string brandUsage(const std::string& program, const Brand& brand, ProgramRu
     return usage.str();
 }
 
+std::string versionText(const Brand& brand) {
+    return lowerCaseName(brand) + " " + TRACKER_VERSION;
+}
+
 const char* programName(int argc, const char* const* argv) {
     return argc > 0 ? argv[0] : "tracker";
 }
@@ -311,6 +323,10 @@ std::variant<BrandOptions, int> readCommandLine(const Brand& brand, ProgramRunti
     auto& options = std::get<BrandOptions>(parsed);
     if (options.help) {
         std::cout << brandUsage(program, brand, runtime);
+        return 0;
+    }
+    if (options.version) {
+        std::cout << versionText(brand) << '\n';
         return 0;
     }
     return std::move(options);

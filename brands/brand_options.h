@@ -29,6 +29,7 @@
 //   --landscape           Qt only: start with the window turned, where the app allows it
 //   --script FILE         drive the app by the automation script, then end
 //   --help                print the options with their defaults
+//   --version             print the program's name and version
 //
 // Values follow as the next word or after "="; anything else is refused.
 
@@ -55,6 +56,7 @@ struct BrandOptions {
     bool tablet = false;
     bool landscape = false;  // Qt
     bool help = false;
+    bool version = false;
 };
 
 // The options, or why the command line is wrong.
@@ -65,11 +67,15 @@ std::variant<BrandOptions, std::string> parseBrandOptions(const Brand& brand,
 // The runtime's option list with `brand`'s defaults.
 std::string brandUsage(const std::string& program, const Brand& brand, ProgramRuntime runtime);
 
+// "<brand> <version>", the brand's name in lower case: what --version prints.
+std::string versionText(const Brand& brand);
+
 // argv[0], or a stand-in when the program was started without it.
 const char* programName(int argc, const char* const* argv);
 
 // For a program's main: the options to run with, or the exit status to end with at once:
-// 0 after printing the help, 2 after saying on standard error why the command line is wrong.
+// 0 after printing the help or the version, 2 after saying on standard error why the command line
+// is wrong.
 std::variant<BrandOptions, int> readCommandLine(const Brand& brand, ProgramRuntime runtime,
                                                 int argc, const char* const* argv);
 

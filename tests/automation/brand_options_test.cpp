@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -301,7 +302,7 @@ TEST(BrandOptionsRuntimeTest, DataDirectoryFollowsXdgDataHome) {
     }
 }
 
-TEST_P(BrandOptionsTest, ReadingTheCommandLineEndsAtOnceForHelpAndMistakes) {
+TEST_P(BrandOptionsTest, ReadingTheCommandLineEndsAtOnceForHelpVersionAndMistakes) {
     auto read = [&](std::vector<const char*> words) {
         words.insert(words.begin(), "wendle");
         return readCommandLine(wendleBrand(), GetParam(), static_cast<int>(words.size()),
@@ -312,6 +313,16 @@ TEST_P(BrandOptionsTest, ReadingTheCommandLineEndsAtOnceForHelpAndMistakes) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind("usage: wendle [options]\n", 0), 0u);
     ASSERT_TRUE(std::holds_alternative<int>(help));
     EXPECT_EQ(std::get<int>(help), 0);
+
+    // The version: the brand's program name and a dotted number, from the build's one place.
+    ::testing::internal::CaptureStdout();
+    auto version = read({"--version"});
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_match(printed, std::regex("wendle [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << printed;
+    ASSERT_TRUE(std::holds_alternative<int>(version));
+    EXPECT_EQ(std::get<int>(version), 0);
+    EXPECT_EQ(versionText(tessaroBrand()).rfind("tessaro ", 0), 0u);
 
     ::testing::internal::CaptureStderr();
     auto wrong = read({"--colour", "red"});
