@@ -8,12 +8,14 @@
 #include <QShortcut>
 #include <QTimer>
 #include <algorithm>
+#include <initializer_list>
 
 #include "platform/qt/host_style.h"
 #include "platform/qt/host_tree.h"
 #include "platform/qt/widgets/alert_overlay.h"
 #include "platform/qt/widgets/launch_view.h"
 #include "platform/qt/widgets/map_widget.h"
+#include "platform/qt/widgets/navigation_bar.h"
 #include "platform/qt/widgets/view_widget.h"
 
 namespace platform::qt {
@@ -52,6 +54,32 @@ HostWindow::HostWindow(QSize points, QString windowTitle, QWidget* parent)
     connect(turnLeft, &QShortcut::activated, this, [this] { turn(true); });
     auto* turnRight = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right), this);
     connect(turnRight, &QShortcut::activated, this, [this] { turn(false); });
+    // Back, refresh and quit as in other desktop apps.
+    const auto onKeys = [this](std::initializer_list<QKeySequence> keys, auto action) {
+        for (const QKeySequence& key : keys)
+            connect(new QShortcut(key, this), &QShortcut::activated, this, action);
+    };
+    onKeys({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)},
+           [this] { pressOnBar([](NavigationBar& bar) { return bar.pressBack(); }); });
+    onKeys({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}, [this] {
+        pressOnBar([](NavigationBar& bar) { return bar.pressRight(Icon::Refresh); });
+    });
+    onKeys({QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] { close(); });
+}
+
+void HostWindow::pressOnBar(const std::function<bool(NavigationBar&)>& press) {
+    if (alertOverlay() != nullptr)
+        return;  // the alert holds the screen
+    // The shown bars, the one of a screen presented over the others first (made later). The
+    // bar declares no meta-object of its own, so it is told apart by its C++ type.
+    const QList<QWidget*> widgets = findChildren<QWidget*>();
+    for (auto widget = widgets.rbegin(); widget != widgets.rend(); ++widget) {
+        auto* bar = dynamic_cast<NavigationBar*>(*widget);
+        if (bar != nullptr && bar->isVisible() && press(*bar)) {
+            requestSync();
+            return;
+        }
+    }
 }
 
 HostWindow::~HostWindow() = default;

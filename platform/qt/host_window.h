@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "platform/qt/host_binding.h"
@@ -23,6 +24,7 @@ namespace platform::qt {
 class AlertOverlay;
 class HostTree;
 class LaunchView;
+class NavigationBar;
 class ViewWidget;
 
 class HostWindow : public QWidget {
@@ -62,6 +64,9 @@ class HostWindow : public QWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    // A key's press on the shown navigation bars, topmost first, until one takes it;
+    // nothing while an alert holds the screen.
+    void pressOnBar(const std::function<bool(NavigationBar&)>& press);
     void requestSync();
     // Takes up a model window seen for the first time: it gets the host's size.
     void adopt(ui::Window& window);

@@ -1,4 +1,5 @@
-// What lies over the screens: the navigation bar, alerts and progress overlays.
+// What lies over the screens: the navigation bar (and the keys that reach it), alerts and
+// progress overlays.
 
 #include <QAbstractButton>
 
@@ -64,6 +65,44 @@ TEST_F(Overlays, BarItemsRunTheirActionsWhileEnabled) {
     top->navigationItem().setRightBarButtonItems({edit});
     tapButton("Edit");
     EXPECT_EQ(taps, 1);
+}
+
+// The keyboard reaches the bar as other desktop apps do: Escape or Alt+Left goes back where a
+// back button shows, F5 or Ctrl+R presses the screen's refresh item while it is enabled,
+// Ctrl+Q closes the window.
+TEST_F(Overlays, KeysGoBackRefreshAndQuit) {
+    int refreshes = 0;
+    auto refresh =
+        std::make_shared<BarButtonItem>(BarButtonSystemItem::Refresh, [&] { ++refreshes; });
+    top->navigationItem().setRightBarButtonItems({refresh});
+    host.syncNow();
+    QTest::keyClick(&host, Qt::Key_F5);
+    QTest::keyClick(&host, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(refreshes, 2);
+    refresh->setEnabled(false);
+    top->navigationItem().setRightBarButtonItems({refresh});
+    host.syncNow();
+    QTest::keyClick(&host, Qt::Key_F5);
+    EXPECT_EQ(refreshes, 2);
+
+    // Not while an alert holds the screen.
+    AlertView::show(std::make_shared<AlertView>("Wait", "", nullptr, "OK"));
+    host.syncNow();
+    QTest::keyClick(&host, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(navigation->topViewController(), top.get());
+    QTest::keyClick(host.alertOverlay(), Qt::Key_Return);
+    host.syncNow();
+
+    QTest::keyClick(&host, Qt::Key_Escape);
+    runtime.advance(0);
+    EXPECT_EQ(navigation->topViewController(), first.get());
+    // The first screen has no back button: nothing more happens.
+    QTest::keyClick(&host, Qt::Key_Left, Qt::AltModifier);
+    runtime.advance(0);
+    EXPECT_EQ(navigation->topViewController(), first.get());
+
+    QTest::keyClick(&host, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(host.isVisible());
 }
 
 class Choice : public AlertViewDelegate {

@@ -130,6 +130,24 @@ void NavigationBar::setLook(const BarLook& look) {
     rebuild();
 }
 
+bool NavigationBar::pressBack() {
+    if (!look_.backTitle || !onBack)
+        return false;
+    onBack();
+    return true;
+}
+
+bool NavigationBar::pressRight(Icon icon) {
+    for (std::size_t i = 0; i < look_.right.size(); ++i) {
+        const BarItemLook& item = look_.right[i];
+        if (item.icon == icon && item.enabled && item.kind == BarItemKind::Button && onRight) {
+            onRight(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void NavigationBar::rebuild() {
     // Later: the old items may be the ones whose click is being handled.
     if (leftButton_ != nullptr)

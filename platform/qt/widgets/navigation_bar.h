@@ -51,6 +51,11 @@ class NavigationBar : public QWidget {
     std::function<void()> onLeft;
     std::function<void(std::size_t index)> onRight;
 
+    // The keyboard's way to the bar, as a click would: false when the bar shows no such
+    // button, or only a disabled one.
+    bool pressBack();
+    bool pressRight(Icon icon);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
