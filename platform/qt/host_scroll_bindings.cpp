@@ -1,5 +1,8 @@
 // Bindings of the scrolling views: tables, their rows, and plain scroll views.
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/qt/host_bindings.h"
 #include "platform/qt/host_style.h"
 #include "platform/qt/widgets/cell_widget.h"
@@ -40,6 +43,15 @@ class TableBinding : public BindingOf<ScrollWidget> {
             }
             context.requestSync();
         };
+        // Up and Down move the selection through the rows, Return opens the selected one.
+        view().setOnKey([node, &context](int key) {
+            auto table = lockNode<ui::TableView>(node);
+            if (!table)
+                return false;
+            const bool used = pressKey(*table, key);
+            context.requestSync();
+            return used;
+        });
     }
 
     QWidget* childHost() const override { return view().content(); }
@@ -52,6 +64,29 @@ class TableBinding : public BindingOf<ScrollWidget> {
     }
 
   private:
+    static bool pressKey(ui::TableView& table, int key) {
+        const std::vector<ui::IndexPath> rows = table.allIndexPaths();
+        const auto selected = table.indexPathForSelectedRow();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!selected)
+                return false;
+            table.userDidTapRow(*selected);
+            return true;
+        }
+        if ((key != Qt::Key_Down && key != Qt::Key_Up) || rows.empty())
+            return false;
+        auto at = selected ? std::find(rows.begin(), rows.end(), *selected) : rows.end();
+        if (at == rows.end())
+            at = rows.begin();
+        else if (key == Qt::Key_Down && at + 1 != rows.end())
+            ++at;
+        else if (key == Qt::Key_Up && at != rows.begin())
+            --at;
+        table.selectRowAtIndexPath(*at);
+        table.scrollToRowAtIndexPath(*at);
+        return true;
+    }
+
     static std::optional<ui::IndexPath> rowAt(const ui::TableView& table, QPointF point) {
         for (const auto& path : table.allIndexPaths()) {
             const ui::Rect rect = table.rectForRowAtIndexPath(path);

@@ -1,5 +1,5 @@
-// Tables in the host: rows where the model puts them, taps to the delegate, scrolling
-// that makes the model bring in the rows coming into view.
+// Tables in the host: rows where the model puts them, taps and keys to the delegate,
+// scrolling that makes the model bring in the rows coming into view.
 
 #include <QWheelEvent>
 
@@ -72,6 +72,28 @@ TEST_F(Tables, ATapOnARowReachesTheDelegateAndSelectsIt) {
 TEST_F(Tables, ATapOnTheTextOfARowCountsAsATapOnTheRow) {
     tap(table->cellForRowAtIndexPath({0, 1})->textLabel());
     EXPECT_EQ(rows.selected, std::vector<int>{1});
+}
+
+// The keys walk the rows: Down and Up move the selection (the first press takes the first
+// row), the list following it out of view; Return opens the selected row.
+TEST_F(Tables, UpDownAndReturnMoveThroughAndOpenTheRows) {
+    QWidget* list = widgetOf(*table);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);  // nothing selected: nothing opens
+    EXPECT_TRUE(rows.selected.empty());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 1}));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(rows.selected, std::vector<int>{1});
+
+    for (int press = 0; press < 40; ++press)
+        QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 29}));
+    EXPECT_NE(table->cellForRowAtIndexPath({0, 29}), nullptr);
+    EXPECT_GT(table->contentOffset(), 0);
 }
 
 TEST_F(Tables, TheWheelScrollsTheModelWithinTheRowsThatCanBeSeen) {

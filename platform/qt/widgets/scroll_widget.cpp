@@ -1,5 +1,8 @@
 #include "platform/qt/widgets/scroll_widget.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -43,6 +46,28 @@ ScrollWidget::ScrollWidget(QWidget* parent)
     indicatorTimer_.setSingleShot(true);
     indicatorTimer_.setInterval(700);
     QObject::connect(&indicatorTimer_, &QTimer::timeout, indicator_, &QWidget::hide);
+}
+
+void ScrollWidget::setOnKey(std::function<bool(int key)> onKey) {
+    onKey_ = std::move(onKey);
+    setFocusPolicy(onKey_ ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ScrollWidget::keyPressEvent(QKeyEvent* event) {
+    if (onKey_ && event->modifiers() == Qt::NoModifier && onKey_(event->key())) {
+        event->accept();
+        return;
+    }
+    ViewWidget::keyPressEvent(event);
+}
+
+void ScrollWidget::showEvent(QShowEvent* event) {
+    ViewWidget::showEvent(event);
+    // A screen's list takes the keys when nothing shown has them, as after the screen
+    // whose field had them went.
+    const QWidget* focused = QApplication::focusWidget();
+    if (onKey_ && (focused == nullptr || !focused->isVisible()))
+        setFocus(Qt::OtherFocusReason);
 }
 
 QPoint ScrollWidget::contentOrigin() const {

@@ -35,6 +35,10 @@ class ScrollWidget : public ViewWidget {
     std::function<void()> onDragEnd;
     // A tap that did not scroll, at a point of the content.
     std::function<void(QPointF point)> onTap;
+    // A key pressed while the widget has the focus; true when it was used. Setting it lets
+    // the widget take the focus (by Tab, a click, or on showing in a window where nothing
+    // visible has it).
+    void setOnKey(std::function<bool(int key)> onKey);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -42,8 +46,11 @@ class ScrollWidget : public ViewWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
+    std::function<bool(int key)> onKey_;
     // The height the user can see: a table may reach below the window's edge.
     qreal visibleHeight() const;
     void scrollTo(qreal offset);
