@@ -156,8 +156,12 @@ class TextFieldBinding : public BindingOf<TextFieldWidget> {
         auto* widget = &view();
         QObject::connect(widget, &QLineEdit::textEdited, widget, typingHandler(node, context));
         QObject::connect(widget, &QLineEdit::returnPressed, widget, [node, &context] {
-            if (auto field = lockNode<ui::TextField>(node))
+            if (auto field = lockNode<ui::TextField>(node)) {
                 field->userDidPressReturn();
+                // On a desktop, Return in a form's last entry also presses its button.
+                if (ui::Button* button = ui::formButtonAfter(*field))
+                    button->sendActionsForTouchUpInside();
+            }
             context.requestSync();
         });
         widget->onFocusIn = focusHandler(node, context);

@@ -283,6 +283,27 @@ void TextField::userDidPressReturn() {
         delegate_->textFieldShouldReturn(*this);
 }
 
+Button* formButtonAfter(TextField& field) {
+    View* form = field.superview();
+    if (form == nullptr)
+        return nullptr;
+    const auto& subviews = form->subviews();
+    auto at = std::find_if(subviews.begin(), subviews.end(),
+                           [&](const auto& subview) { return subview.get() == &field; });
+    if (at == subviews.end())
+        return nullptr;
+    for (++at; at != subviews.end(); ++at) {
+        if ((*at)->isHidden())
+            continue;
+        if (dynamic_cast<TextField*>(at->get()) != nullptr)
+            return nullptr;  // not the last entry
+        if (auto* button = dynamic_cast<Button*>(at->get());
+            button != nullptr && button->isEnabled())
+            return button;
+    }
+    return nullptr;
+}
+
 void ImageView::setImageName(std::string name) {
     assignChanged(imageName_, std::move(name));
 }

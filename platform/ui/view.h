@@ -247,6 +247,11 @@ class TextView : public TextField {
     const char* kind() const override { return "textview"; }
 };
 
+// The button a keyboard's Return in `field` presses on a desktop: when no other entry
+// follows the field among its superview's subviews (it is the form's last), the first
+// visible, enabled button after it; else none.
+Button* formButtonAfter(TextField& field);
+
 class ImageView : public View {
   public:
     using View::View;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,6 +127,28 @@ TEST(ButtonTest, DisabledButtonIgnoresTaps) {
     button.setEnabled(true);
     button.sendActionsForTouchUpInside();
     EXPECT_EQ(taps, 1);
+}
+
+// The button a desktop's Return presses: the first shown, enabled one after the form's last
+// entry; none from an entry another follows, or past a hidden or disabled one.
+TEST(ButtonTest, TheFormsButtonFollowsItsLastEntry) {
+    auto form = std::make_shared<View>();
+    auto user = std::make_shared<TextField>();
+    auto password = std::make_shared<TextField>();
+    auto hidden = std::make_shared<Button>();
+    hidden->setHidden(true);
+    auto disabled = std::make_shared<Button>();
+    disabled->setEnabled(false);
+    auto signIn = std::make_shared<Button>();
+    for (const auto& view :
+         std::initializer_list<std::shared_ptr<View>>{user, password, hidden, disabled, signIn})
+        form->addSubview(view);
+    EXPECT_EQ(formButtonAfter(*user), nullptr);
+    EXPECT_EQ(formButtonAfter(*password), signIn.get());
+    signIn->removeFromSuperview();
+    EXPECT_EQ(formButtonAfter(*password), nullptr);
+    auto lone = std::make_shared<TextField>();
+    EXPECT_EQ(formButtonAfter(*lone), nullptr);
 }
 
 class RecordingFieldDelegate : public TextFieldDelegate {

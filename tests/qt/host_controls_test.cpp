@@ -123,6 +123,32 @@ class FieldDelegate : public TextFieldDelegate {
     std::string returned;
 };
 
+// A form used from the keyboard alone: Tab to the next entry, typing, and Return in the
+// last entry presses the form's button after the field's own answer; Return in an entry
+// another follows presses nothing.
+TEST_F(Controls, TabMovesThroughAFormAndReturnInItsLastEntryPressesItsButton) {
+    openWindow();
+    int presses = 0;
+    auto user = addTo<TextField>(screen(), {20, 100, 280, 44});
+    auto password = addTo<TextField>(screen(), {20, 150, 280, 44});
+    auto signIn = addTo<Button>(screen(), {20, 200, 280, 44});
+    signIn->setTitle("Sign In");
+    signIn->setAction([&] { ++presses; });
+    host.syncNow();
+
+    tap(*user);
+    QTest::keyClicks(widgetOf(*user), "anna");
+    QTest::keyClick(widgetOf(*user), Qt::Key_Return);
+    EXPECT_EQ(presses, 0);
+    QTest::keyClick(host.focusWidget(), Qt::Key_Tab);
+    host.syncNow();
+    EXPECT_TRUE(password->isFirstResponder());
+    QTest::keyClicks(host.focusWidget(), "secret");
+    EXPECT_EQ(password->text(), "secret");
+    QTest::keyClick(host.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(presses, 1);
+}
+
 TEST_F(Controls, TypingFocusAndReturnReachTheField) {
     openWindow();
     FieldDelegate fieldDelegate;
