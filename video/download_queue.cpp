@@ -355,7 +355,7 @@ void DownloadQueue::forgetClips(const std::vector<std::string>& urls) {
 }
 
 ClipState DownloadQueue::clipState(const std::string& url) {
-    if (isFilePathExists(getLocalFilePath(url)))
+    if (hasLocalCopy(url))
         return {ClipState::Phase::Stored, 0, {}};
     // The newest queue is the signed-in user's.
     return liveQueues().empty() ? ClipState{} : liveQueues().back()->stateOf(url);

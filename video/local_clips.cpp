@@ -27,6 +27,12 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
         text.replace(at, what.size(), with);
 }
 
+// `name` in the documents directory (the bare name when there is none).
+std::string documentsPath(const std::string& name) {
+    const std::filesystem::path& documents = platform::env().documentsDirectory;
+    return documents.empty() ? name : (documents / name).string();
+}
+
 // A path as a file URL's path: bytes a URL path may not hold are percent-encoded.
 std::string fileURLPath(std::string_view path) {
     static constexpr std::string_view kKept = "-._~!$&'()*+,;=:@/";
@@ -84,8 +90,7 @@ std::optional<std::string> getLocalFilePath(const std::optional<std::string>& ur
 }
 
 std::string getFullFilePath(const std::string& name) {
-    const std::filesystem::path& documents = platform::env().documentsDirectory;
-    const std::string path = documents.empty() ? name : (documents / name).string();
+    const std::string path = documentsPath(name);
     platform::logf("Video full path: %@", path);
     return path;
 }
@@ -93,6 +98,13 @@ std::string getFullFilePath(const std::string& name) {
 bool isFilePathExists(const std::optional<std::string>& path) {
     std::error_code ignored;
     return path && std::filesystem::is_regular_file(*path, ignored);
+}
+
+bool hasLocalCopy(const std::string& url) {
+    const auto name = localClipName(url, service::videoFolderURL());
+    if (!name)
+        return false;
+    return isFilePathExists(documentsPath(*name));
 }
 
 std::optional<std::string> getShortPath(const std::optional<std::string>& url) {

@@ -22,6 +22,9 @@ std::optional<std::string> getLocalFilePath(const std::optional<std::string>& ur
 std::string getFullFilePath(const std::string& name);
 // Whether a file is there: a directory in the clip's name is no copy of it.
 bool isFilePathExists(const std::optional<std::string>& path);
+// Whether the phone has a local copy of `url`, without the log lines of the steps above:
+// for the screens that ask again at every change of a download.
+bool hasLocalCopy(const std::string& url);
 
 // The "file:" URL text of the local copy when it exists, else `url` unchanged.
 std::optional<std::string> getShortPath(const std::optional<std::string>& url);

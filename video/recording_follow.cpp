@@ -9,6 +9,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "service/messages.h"
 #include "session/session_record.h"
+#include "video/list_buffer.h"
 #include "video/local_clips.h"
 #include "video/video_list_fetch.h"
 
@@ -25,8 +26,14 @@ double unixNow() {
     return platform::env().runLoop->absoluteTime() + platform::kUnixTimeOf2001;
 }
 
-bool isStored(const std::string& url) {
-    return isFilePathExists(getLocalFilePath(url));
+// The clip URLs of the latest clip list: what was known when an order was made.
+std::set<std::string> latestListedClips() {
+    std::set<std::string> clips;
+    if (const auto text = latestClipList())
+        for (const XMLRecord& record : XMLParser().parseXML(*text, "video").values)
+            if (auto url = record.optional("url"))
+                clips.insert(std::move(*url));
+    return clips;
 }
 
 // "HH:MM:SS" in local time.
@@ -60,7 +67,8 @@ RecordingFollow::RecordingFollow(platform::ui::ViewController& menu, std::functi
 }
 
 void RecordingFollow::orderIssued() {
-    orders_.push_back({unixNow(), platform::env().runLoop->now() + kGiveUpAfter, listedClips_, {}});
+    orders_.push_back(
+        {unixNow(), platform::env().runLoop->now() + kGiveUpAfter, latestListedClips(), {}});
     if (!clipListener_) {
         clipListener_ = std::make_shared<ClipEvents::Listener>(
             [this](const std::string& url) { clipChanged(url); });
@@ -97,16 +105,13 @@ void RecordingFollow::tick() {
 }
 
 void RecordingFollow::listArrived(const XMLResult& list) {
-    listedClips_.clear();
-    for (const XMLRecord& record : list.values)
-        if (auto url = record.optional("url"))
-            listedClips_.insert(*url);
     if (std::none_of(orders_.begin(), orders_.end(),
                      [](const Order& order) { return !order.moment; }))
         return;
     std::vector<VideosData> moments = muxRows(list);
     std::sort(moments.begin(), moments.end(),
               [](const VideosData& a, const VideosData& b) { return a.timestamp < b.timestamp; });
+    std::vector<std::string> claimed;
     for (Order& order : orders_) {
         if (order.moment)
             continue;
@@ -123,13 +128,13 @@ void RecordingFollow::listArrived(const XMLResult& list) {
             order.moment = moment;
             takenClips_.insert(clips.begin(), clips.end());
             offerFirst(moment);
+            claimed.push_back(clips.front());
             break;
         }
     }
-    // Clips stored before they were listed finish their order now.
-    for (const std::string& url : listedClips_)
-        if (isStored(url))
-            clipChanged(url);
+    // A moment whose clips the phone has already finishes its order now.
+    for (const std::string& url : claimed)
+        clipChanged(url);
 }
 
 bool RecordingFollow::isClaimed(const VideosData& moment) const {
@@ -154,7 +159,7 @@ void RecordingFollow::clipChanged(const std::string& url) {
         if (!order.moment || !holdsClip(*order.moment, url))
             return false;
         const std::vector<std::string> clips = rowClips(*order.moment);
-        if (!std::all_of(clips.begin(), clips.end(), isStored))
+        if (!std::all_of(clips.begin(), clips.end(), hasLocalCopy))
             return false;
         ready.push_back(*order.moment);
         return true;

@@ -67,8 +67,7 @@ class RecordingFollow {
     std::function<void()> fetch_;
     ClipQueue* clipQueue_ = nullptr;
     std::vector<Order> orders_;
-    std::set<std::string> listedClips_;  // in the latest list
-    std::set<std::string> takenClips_;   // of moments an order took: never taken twice
+    std::set<std::string> takenClips_;  // of moments an order took: never taken twice
     platform::TaskId tick_ = 0;
     std::shared_ptr<ClipEvents::Listener> clipListener_;
 };

@@ -261,8 +261,9 @@ void VideosListViewController::removeAllVideosWork() {
     for (const video::VideosData& row : tableData) {
         if (row.videoUrl)
             clips.push_back(*row.videoUrl);
-        for (const std::string& url : video::rowClips(row))
-            clips.push_back(url);
+        for (const auto& url : row.mux_cams_urls)
+            if (url)
+                clips.push_back(*url);
     }
     video::deleteLocalCopies(clips);
     tableData.clear();
