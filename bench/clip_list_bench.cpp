@@ -59,12 +59,9 @@ class OpenList {
   public:
     explicit OpenList(bool mux) {
         using Reply = platform::headless::ScriptedNetwork::Reply;
-        app.runtime.network().reply("verifyUsername.php", Reply{.body = "success"});
+        app.rememberSignIn("bench", "pw");
         app.runtime.network().reply("getVideos.php",
                                     Reply{.body = "<response><status>success</status></response>"});
-        app.runtime.settings().setBool("isAutoLogin", true);
-        app.runtime.settings().setString("loggedUserName", "bench");
-        app.runtime.secureStore().write("loggedPassword", "pw");
         app.launch();
         app.advance(1);
         if (auto* menu = dynamic_cast<MainMenuViewController*>(app.visibleScreen()))

@@ -15,6 +15,14 @@ HeadlessApp::~HeadlessApp() {
     application_.reset();
 }
 
+void HeadlessApp::rememberSignIn(const std::string& user, const std::string& password) {
+    runtime.network().reply("verifyUsername.php",
+                            platform::headless::ScriptedNetwork::Reply{.body = "success"});
+    runtime.settings().setBool("isAutoLogin", true);
+    runtime.settings().setString("loggedUserName", user);
+    runtime.secureStore().write("loggedPassword", password);
+}
+
 void HeadlessApp::launch() {
     auto delegate = std::make_unique<AppDelegate>(brand_);
     delegate_ = delegate.get();

@@ -3,6 +3,7 @@
 // stores kept across a simulated relaunch.
 
 #include <memory>
+#include <string>
 
 #include "app/app_delegate.h"
 #include "platform/headless/headless_runtime.h"
@@ -16,6 +17,9 @@ class HeadlessApp {
     explicit HeadlessApp(Brand brand, platform::headless::RuntimeOptions options = {});
     ~HeadlessApp();
 
+    // The stores as a user left them who signs in automatically as `user`, and a service
+    // that takes the sign-in: launch() then opens the main menu.
+    void rememberSignIn(const std::string& user, const std::string& password);
     // Starts the application and lets the 2-second launch wait pass.
     void launch();
     // Ends the running application and starts it again over the same stores.

@@ -66,10 +66,7 @@ class DownloadStatesTest : public ::testing::Test {
         app.runtime.network().reply(clipURL(1), Reply{.body = "abcd", .delay = 1, .chunkSize = 1});
         app.runtime.network().reply(clipURL(2), Reply{.status = 500, .body = "down", .delay = 1});
         app.runtime.network().reply(clipURL(3), Reply{.body = "clip", .delay = 1});
-        app.runtime.network().reply("verifyUsername.php", Reply{.body = "success"});
-        app.runtime.settings().setBool("isAutoLogin", true);
-        app.runtime.settings().setString("loggedUserName", "demo");
-        app.runtime.secureStore().write("loggedPassword", "pw");
+        app.rememberSignIn("demo", "pw");
     }
     static std::string clipURL(int cam) {
         return service::videoFolderURL() + "unit7_" + std::to_string(cam) + "_900.mp4";

@@ -51,11 +51,8 @@ class RecordingFollowTest : public ::testing::Test {
     }
 
     void openMenu(bool autoUpdate) {
-        app.runtime.network().reply("verifyUsername.php", Reply{.body = "success"});
-        app.runtime.settings().setBool("isAutoLogin", true);
+        app.rememberSignIn("demo", "pw");
         app.runtime.settings().setBool("isAutoUpdate", autoUpdate);
-        app.runtime.settings().setString("loggedUserName", "demo");
-        app.runtime.secureStore().write("loggedPassword", "pw");
         app.launch();
         app.advance(1);
         ASSERT_NE(menu(), nullptr);
