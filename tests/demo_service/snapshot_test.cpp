@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "tests/demo_service/picture_checks.h"
 
 namespace demo {
@@ -34,8 +38,11 @@ TEST_F(SnapshotServerTest, ServesEachCameraAsAJpeg) {
         EXPECT_EQ(answer->get_header_value("Content-Type"), "image/jpeg");
         EXPECT_EQ(jpegSize(answer->body), std::pair(120, 90)) << path;
     }
-    EXPECT_NE(log.text().find("SNAPSHOT GET /WX12345678901/camera3.jpeg\n"), std::string::npos)
-        << log.text();
+    // The server writes its log line once the answer has gone, so it may come a moment later.
+    const std::string line = "SNAPSHOT GET /WX12345678901/camera3.jpeg\n";
+    for (int tries = 0; tries < 200 && log.text().find(line) == std::string::npos; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(log.text().find(line), std::string::npos) << log.text();
 }
 
 TEST_F(SnapshotServerTest, SilentCameraAnswersAnEmptyPicture) {
