@@ -154,6 +154,18 @@ Result AutomationDriver::execute(const std::vector<std::string>& words) {
               return w.size() == 1 ? d.withFocusedField(press) : d.withField(w[1], press);
           }}},
         {"back", {0, 0, [](AutomationDriver& d, Words) { return d.back(); }}},
+        {"key",
+         {1, 1,
+          [](AutomationDriver& d, Words w) {
+              const auto error = d.host_.pressKeys(w[1]);
+              return error ? failure("key " + quoted(w[1]) + ": " + *error) : d.settled();
+          }}},
+        {"type",
+         {1, 1,
+          [](AutomationDriver& d, Words w) {
+              const auto error = d.host_.typeText(w[1]);
+              return error ? failure("type: " + *error) : d.settled();
+          }}},
         {"pull", {1, 1, [](AutomationDriver& d, Words w) { return d.pull(w[1]); }}},
         {"release", {0, 0, [](AutomationDriver& d, Words) { return d.release(); }}},
         {"rotate", {1, 1, [](AutomationDriver& d, Words w) { return d.rotate(w[1]); }}},

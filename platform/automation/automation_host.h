@@ -1,6 +1,7 @@
 #pragma once
 // What the automation driver needs from the runtime it drives.
 
+#include <optional>
 #include <string>
 
 namespace platform::automation {
@@ -17,6 +18,10 @@ class AutomationHost {
     virtual void quit() = 0;
     // Minimizes the window, or shows it again, as the desktop's window controls do.
     virtual void setMinimized(bool minimized) = 0;
+    // Presses the keys of `sequence` ("Tab", "Shift+Tab", "Ctrl+Q") or types `text` into the
+    // widget with the keyboard focus, as a user at a desktop does; says why it cannot.
+    virtual std::optional<std::string> pressKeys(const std::string& sequence) = 0;
+    virtual std::optional<std::string> typeText(const std::string& text) = 0;
 };
 
 }  // namespace platform::automation

@@ -15,8 +15,12 @@ class HeadlessHost : public automation::AutomationHost {
     bool screenshot(const std::string& path) override;
     void quit() override {}  // the script's end is the program's end
     void setMinimized(bool minimized) override { runtime_.windowShown().set(!minimized); }
+    // The keyboard is the desktop window's: headless scripts fill and tap.
+    std::optional<std::string> pressKeys(const std::string&) override { return kNoKeyboard; }
+    std::optional<std::string> typeText(const std::string&) override { return kNoKeyboard; }
 
   private:
+    static constexpr const char* kNoKeyboard = "the headless runtime has no keyboard";
     HeadlessRuntime& runtime_;
 };
 

@@ -234,7 +234,8 @@ class ImageBinding : public BindingOf<ImageWidget> {
 class PickerBinding : public BindingOf<PickerWidget> {
   public:
     PickerBinding(ui::PickerView& picker, HostContext& context) {
-        view().onPick = [node = picker.weak_from_this(), &context](int row, int column) {
+        auto node = picker.weak_from_this();
+        view().onPick = [node, &context](int row, int column) {
             if (auto picker = lockNode<ui::PickerView>(node))
                 picker->userDidSelectRow(row, column);
             context.requestSync();
@@ -245,6 +246,13 @@ class PickerBinding : public BindingOf<PickerWidget> {
         auto& picker = static_cast<ui::PickerView&>(node);
         applyBackground(view(), picker);
         std::vector<QStringList> columns;
+        view().onReturn = [node, &context] {
+            if (auto picker = lockNode<ui::PickerView>(node)) {
+                if (ui::Button* button = ui::panelButtonBeside(*picker))
+                    button->sendActionsForTouchUpInside();
+            }
+            context.requestSync();
+        };
         std::vector<int> choice;
         for (const auto& titles : picker.titles()) {
             QStringList& column = columns.emplace_back();

@@ -1,8 +1,11 @@
 // Bindings of the scrolling views: tables, their rows, and plain scroll views.
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/host_bindings.h"
 #include "platform/qt/host_style.h"
 #include "platform/qt/widgets/cell_widget.h"
@@ -14,6 +17,7 @@ namespace {
 class TableBinding : public BindingOf<ScrollWidget> {
   public:
     TableBinding(ui::TableView& table, HostContext& context) {
+        accessibility::markAsList(view());
         auto node = table.weak_from_this();
         view().onScroll = [node, &context](qreal offset) {
             if (auto table = lockNode<ui::TableView>(node))
@@ -36,19 +40,25 @@ class TableBinding : public BindingOf<ScrollWidget> {
                 table->userDidEndDragging();
             context.requestSync();
         };
-        view().onTap = [node, &context](QPointF point) {
+        // The row the keys go on from: the last one opened or moved to.
+        auto current = std::make_shared<std::optional<ui::IndexPath>>();
+        view().onTap = [node, current, &context](QPointF point) {
             if (auto table = lockNode<ui::TableView>(node)) {
-                if (auto row = rowAt(*table, point))
+                if (auto row = rowAt(*table, point)) {
+                    *current = row;
                     table->userDidTapRow(*row);
+                }
             }
             context.requestSync();
         };
-        // Up and Down move the selection through the rows, Return opens the selected one.
-        view().setOnKey([node, &context](int key) {
+        // Up and Down move the selection through the rows, Return opens the selected one. A
+        // screen deselects the row it opened; the keys go on from that row when the user comes
+        // back, as a desktop list keeps its current row.
+        view().setOnKey([node, current, &context](int key) {
             auto table = lockNode<ui::TableView>(node);
             if (!table)
                 return false;
-            const bool used = pressKey(*table, key);
+            const bool used = pressKey(*table, key, *current);
             context.requestSync();
             return used;
         });
@@ -64,9 +74,11 @@ class TableBinding : public BindingOf<ScrollWidget> {
     }
 
   private:
-    static bool pressKey(ui::TableView& table, int key) {
+    static bool pressKey(ui::TableView& table, int key, std::optional<ui::IndexPath>& current) {
         const std::vector<ui::IndexPath> rows = table.allIndexPaths();
         const auto selected = table.indexPathForSelectedRow();
+        if (selected)
+            current = selected;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (!selected)
                 return false;
@@ -75,13 +87,14 @@ class TableBinding : public BindingOf<ScrollWidget> {
         }
         if ((key != Qt::Key_Down && key != Qt::Key_Up) || rows.empty())
             return false;
-        auto at = selected ? std::find(rows.begin(), rows.end(), *selected) : rows.end();
+        auto at = current ? std::find(rows.begin(), rows.end(), *current) : rows.end();
         if (at == rows.end())
             at = rows.begin();
         else if (key == Qt::Key_Down && at + 1 != rows.end())
             ++at;
         else if (key == Qt::Key_Up && at != rows.begin())
             --at;
+        current = *at;
         table.selectRowAtIndexPath(*at);
         table.scrollToRowAtIndexPath(*at);
         return true;

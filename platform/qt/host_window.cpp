@@ -1,5 +1,6 @@
 #include "platform/qt/host_window.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPixmap>
@@ -67,6 +68,10 @@ HostWindow::HostWindow(QSize points, QString windowTitle, QWidget* parent)
     onKeys({QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] { close(); });
 }
 
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!context_.syncing && keyboardFocus_.focusChanged(now))
+            requestSync();
+    });
 void HostWindow::pressOnBar(const std::function<bool(NavigationBar&)>& press) {
     if (alertOverlay() != nullptr)
         return;  // the alert holds the screen
@@ -229,6 +234,8 @@ void HostWindow::syncFocus() {
 
 QImage HostWindow::screenshot() {
     syncNow();
+    } else {
+        keyboardFocus_.sync();
     return grab().toImage();
 }
 

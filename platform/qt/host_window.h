@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/qt/host_binding.h"
+#include "platform/qt/keyboard_focus.h"
 #include "platform/ui/application.h"
 #include "platform/ui/change_tracker.h"
 #include "platform/window_shown.h"
@@ -82,6 +83,7 @@ class HostWindow : public QWidget {
     AlertOverlay* alert_;
     LaunchView* launch_;
     std::unique_ptr<HostTree> tree_;
+    KeyboardFocus keyboardFocus_{*this};
     const ui::AlertView* shownAlert_ = nullptr;
     bool syncPending_ = false;
     bool startLandscape_ = false;

@@ -1,7 +1,9 @@
 #include "platform/qt/qt_automation_host.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
+#include <QKeySequence>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,38 @@ bool QtAutomationHost::screenshot(const std::string& path) {
 
 void QtAutomationHost::quit() {
     QCoreApplication::quit();
+}
+
+namespace {
+
+// Keys go where the user's would: to the widget with the focus, else to the window.
+QWidget* keyTarget(HostWindow& window) {
+    QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr && focused->window() == &window ? focused : &window;
+}
+
+}  // namespace
+
+std::optional<std::string> QtAutomationHost::pressKeys(const std::string& sequence) {
+    const QKeySequence keys = QKeySequence::fromString(QString::fromStdString(sequence));
+    if (keys.isEmpty() || keys[0].key() == Qt::Key_unknown)
+        return "not a key sequence (try \"Tab\", \"Shift+Tab\", \"Ctrl+Q\")";
+    for (int i = 0; i < keys.count(); ++i) {
+        // QTest sends a shortcut override first, so the window's shortcuts fire as for a
+        // real key press.
+        QTest::keyClick(keyTarget(window_), keys[i].key(), keys[i].keyboardModifiers());
+        window_.syncNow();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> QtAutomationHost::typeText(const std::string& text) {
+    QWidget* target = keyTarget(window_);
+    if (target == &window_)
+        return "no field has the keyboard focus";
+    QTest::keyClicks(target, QString::fromStdString(text));
+    window_.syncNow();
+    return std::nullopt;
 }
 
 void QtAutomationHost::setMinimized(bool minimized) {

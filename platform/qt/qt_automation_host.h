@@ -15,6 +15,8 @@ class QtAutomationHost : public automation::AutomationHost {
     bool screenshot(const std::string& path) override;
     void quit() override;
     void setMinimized(bool minimized) override;
+    std::optional<std::string> pressKeys(const std::string& sequence) override;
+    std::optional<std::string> typeText(const std::string& text) override;
 
   private:
     HostWindow& window_;

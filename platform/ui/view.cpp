@@ -304,6 +304,18 @@ Button* formButtonAfter(TextField& field) {
     return nullptr;
 }
 
+Button* panelButtonBeside(View& picker) {
+    View* panel = picker.superview();
+    if (panel == nullptr)
+        return nullptr;
+    for (const auto& subview : panel->subviews()) {
+        auto* button = dynamic_cast<Button*>(subview.get());
+        if (button != nullptr && !button->isHidden() && button->isEnabled())
+            return button;
+    }
+    return nullptr;
+}
+
 void ImageView::setImageName(std::string name) {
     assignChanged(imageName_, std::move(name));
 }

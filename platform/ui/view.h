@@ -251,6 +251,9 @@ class TextView : public TextField {
 // follows the field among its superview's subviews (it is the form's last), the first
 // visible, enabled button after it; else none.
 Button* formButtonAfter(TextField& field);
+// The button a keyboard's Return in a picker presses on a desktop: the first visible, enabled
+// button beside it in its panel ("Done"); else none.
+Button* panelButtonBeside(View& picker);
 
 class ImageView : public View {
   public:

@@ -151,6 +151,21 @@ TEST(ButtonTest, TheFormsButtonFollowsItsLastEntry) {
     EXPECT_EQ(formButtonAfter(*lone), nullptr);
 }
 
+TEST(ButtonTest, APickersReturnPressesTheFirstShownButtonOfItsPanel) {
+    auto panel = std::make_shared<View>();
+    auto hidden = std::make_shared<Button>();
+    hidden->setHidden(true);
+    auto done = std::make_shared<Button>();
+    auto picker = std::make_shared<View>();
+    for (const auto& view : std::initializer_list<std::shared_ptr<View>>{hidden, done, picker})
+        panel->addSubview(view);
+    EXPECT_EQ(panelButtonBeside(*picker), done.get());
+    done->setEnabled(false);
+    EXPECT_EQ(panelButtonBeside(*picker), nullptr);
+    auto alone = std::make_shared<View>();
+    EXPECT_EQ(panelButtonBeside(*alone), nullptr);
+}
+
 class RecordingFieldDelegate : public TextFieldDelegate {
   public:
     bool textFieldShouldBeginEditing(TextField& field) override {

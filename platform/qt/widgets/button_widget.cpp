@@ -4,10 +4,11 @@
 #include <QPainter>
 
 #include "platform/qt/host_style.h"
+#include "platform/qt/widgets/focus_ring.h"
 
 namespace platform::qt {
 ButtonWidget::ButtonWidget(QWidget* parent) : QAbstractButton(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -25,14 +26,14 @@ void ButtonWidget::paintEvent(QPaintEvent*) {
     const bool pressed = isDown();
     const bool filled = look_.background.alpha() > 0;
 
+    const qreal radius =
+        look_.cornerRadius > 0 ? look_.cornerRadius : qMin<qreal>(10, height() / 2.0);
     if (filled) {
         QColor fill = look_.background;
         if (!isEnabled())
             fill.setAlphaF(fill.alphaF() * 0.45);
         else if (pressed)
             fill = fill.darker(118);
-        const qreal radius =
-            look_.cornerRadius > 0 ? look_.cornerRadius : qMin<qreal>(10, height() / 2.0);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
@@ -74,6 +75,13 @@ void ButtonWidget::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    if (hasFocus())
+        drawFocusRing(painter, QRectF(rect()), radius);
+}
+
+void ButtonWidget::keyPressEvent(QKeyEvent* event) {
+    if (!clickOnReturn(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 }  // namespace platform::qt

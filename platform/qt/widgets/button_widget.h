@@ -1,7 +1,7 @@
 #pragma once
 // A button: a title (and optional picture) in the colour of its state, on an optional
-// filled, rounded background. It never takes the keyboard focus, so tapping it leaves
-// the field being edited as it is.
+// filled, rounded background. Only Tab gives it the keyboard focus, so tapping it leaves
+// the field being edited as it is; focused, Space or Return presses it.
 
 #include <QAbstractButton>
 #include <QImage>
@@ -25,6 +25,7 @@ class ButtonWidget : public QAbstractButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     ButtonLook look_;

@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 
 #include "platform/qt/host_style.h"
+#include "platform/qt/widgets/focus_ring.h"
 #include "platform/qt/widgets/replace.h"
 
 namespace platform::qt {
@@ -17,11 +18,14 @@ constexpr qreal kTapSlop = 6;
 
 PickerWidget::PickerWidget(QWidget* parent) : ViewWidget(parent) {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void PickerWidget::setColumns(const std::vector<QStringList>& columns) {
-    if (replace(columns_, columns))
+    if (replace(columns_, columns)) {
+        keyColumn_ = qBound(0, keyColumn_, qMax(0, int(columns_.size()) - 1));
         update();
+    }
 }
 
 void PickerWidget::setChoice(const std::vector<int>& rows) {
@@ -58,6 +62,11 @@ void PickerWidget::paintEvent(QPaintEvent* event) {
     if (columns_.empty())
         return;
     const qreal columnWidth = qreal(width()) / columns_.size();
+    if (hasFocus())
+        drawFocusRing(painter,
+                      QRectF(keyColumn_ * columnWidth + 4, middle - kRowHeight / 2 - 4,
+                             columnWidth - 8, kRowHeight + 8),
+                      8);
     for (int column = 0; column < int(columns_.size()); ++column) {
         const qreal shift = column == dragColumn_ && dragging_ ? dragDistance_ : 0;
         const QStringList& rows = columns_[column];
@@ -104,6 +113,30 @@ void PickerWidget::mouseReleaseEvent(QMouseEvent* event) {
                                  : (event->position().y() - height() / 2.0) / kRowHeight;
     dragging_ = false;
     pick(column, chosen(column) + qRound(rows));
+}
+
+void PickerWidget::keyPressEvent(QKeyEvent* event) {
+    const int last = int(columns_.size()) - 1;
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (last >= 0)
+                pick(keyColumn_, chosen(keyColumn_) + (event->key() == Qt::Key_Down ? 1 : -1));
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            keyColumn_ =
+                qBound(0, keyColumn_ + (event->key() == Qt::Key_Right ? 1 : -1), qMax(0, last));
+            update();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (onReturn)
+                onReturn();
+            return;
+        default:
+            ViewWidget::keyPressEvent(event);
+    }
 }
 
 void PickerWidget::wheelEvent(QWheelEvent* event) {

@@ -2,11 +2,13 @@
 
 #include <QPainter>
 
+#include "platform/qt/widgets/focus_ring.h"
+
 namespace platform::qt {
 
 SwitchWidget::SwitchWidget(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -30,6 +32,13 @@ void SwitchWidget::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::white);
     painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (hasFocus())
+        drawFocusRing(painter, track.adjusted(-3, -3, 3, 3), radius + 3);
+}
+
+void SwitchWidget::keyPressEvent(QKeyEvent* event) {
+    if (!clickOnReturn(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 }  // namespace platform::qt

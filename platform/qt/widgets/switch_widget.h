@@ -1,6 +1,7 @@
 #pragma once
 // An on/off switch drawn as a rounded track with a round knob, green when on. A click
-// flips it; like the buttons it never takes the keyboard focus.
+// flips it; like the buttons only Tab gives it the keyboard focus, and then Space or Return
+// flips it.
 
 #include <QAbstractButton>
 
@@ -12,6 +13,7 @@ class SwitchWidget : public QAbstractButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace platform::qt

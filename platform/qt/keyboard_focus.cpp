@@ -1,0 +1,71 @@
+#include "platform/qt/keyboard_focus.h"
+
+#include <algorithm>
+
+#include "platform/qt/widgets/button_widget.h"
+#include "platform/qt/widgets/picker_widget.h"
+#include "platform/qt/widgets/switch_widget.h"
+#include "platform/ui/view.h"
+
+namespace platform::qt {
+namespace {
+
+// Shown and not cut away by its parents: a panel parked below the screen is out of view.
+bool inView(const QWidget& widget) {
+    return widget.isVisible() && !widget.visibleRegion().isEmpty();
+}
+
+bool isOwnControl(QWidget* widget) {
+    return dynamic_cast<ButtonWidget*>(widget) != nullptr ||
+           dynamic_cast<SwitchWidget*>(widget) != nullptr ||
+           dynamic_cast<PickerWidget*>(widget) != nullptr;
+}
+
+}  // namespace
+
+bool KeyboardFocus::focusChanged(QWidget* now) {
+    pickersBefore_.clear();
+    if (now == nullptr || now->window() != &window_ || !isOwnControl(now))
+        return false;
+    if (dynamic_cast<ButtonWidget*>(now) != nullptr)
+        for (PickerWidget* picker : pickersInView())
+            pickersBefore_.emplace_back(picker);
+    // Only Tab (or this host) focuses these, so the user left the entry for them.
+    ui::TextField* field = ui::TextField::currentFirstResponder();
+    if (field == nullptr)
+        return false;
+    field->resignFirstResponder();
+    return true;
+}
+
+void KeyboardFocus::sync() {
+    QWidget* focused = window_.focusWidget();
+    if (auto* picker = dynamic_cast<PickerWidget*>(focused)) {
+        if (!inView(*picker) && opener_ != nullptr && inView(*opener_))
+            opener_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (dynamic_cast<ButtonWidget*>(focused) == nullptr)
+        return;
+    for (PickerWidget* picker : pickersInView()) {
+        const bool wasInView =
+            std::find(pickersBefore_.begin(), pickersBefore_.end(), picker) != pickersBefore_.end();
+        if (!wasInView) {
+            opener_ = focused;
+            picker->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+std::vector<PickerWidget*> KeyboardFocus::pickersInView() const {
+    std::vector<PickerWidget*> pickers;
+    // Pickers declare no meta-object of their own: told apart by their C++ type.
+    for (QWidget* widget : window_.findChildren<QWidget*>())
+        if (auto* picker = dynamic_cast<PickerWidget*>(widget);
+            picker != nullptr && inView(*picker))
+            pickers.push_back(picker);
+    return pickers;
+}
+
+}  // namespace platform::qt
