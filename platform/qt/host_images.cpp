@@ -1,9 +1,26 @@
 #include "platform/qt/host_images.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
 namespace platform::qt {
+
+QString findImagesDirectory(const QString& executable, const QString& fallback) {
+    const QFileInfo program(executable);
+    const QString installed =
+        QDir::cleanPath(program.absolutePath() + QStringLiteral("/../share/") + program.fileName() +
+                        QStringLiteral("/images"));
+    return QFileInfo(installed).isDir() ? installed : fallback;
+}
+
+QString imagesDirectory() {
+    static const QString directory = findImagesDirectory(QCoreApplication::applicationFilePath(),
+                                                         QStringLiteral(TRACKER_IMAGES_DIR));
+    return directory;
+}
 
 QImage namedImage(const std::string& name) {
     static QHash<QString, QImage> cache;
@@ -13,14 +30,14 @@ QImage namedImage(const std::string& name) {
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
-    // The pictures of resources/images; a double-density one ("name@2x.png") is preferred
-    // and drawn at half its pixels.
+    // The pictures of resources/images, wherever imagesDirectory finds them; a double-density
+    // one ("name@2x.png") is preferred and drawn at half its pixels.
     QString base = key;
     base.remove(QRegularExpression(QStringLiteral("\\.(png|jpg)$")));
     QImage image;
     for (const QString& file : {base + QStringLiteral("@2x.png"), base + QStringLiteral(".png"),
                                 base + QStringLiteral(".jpg")}) {
-        if (image.load(QStringLiteral(TRACKER_IMAGES_DIR "/") + file))
+        if (image.load(imagesDirectory() + QLatin1Char('/') + file))
             break;
     }
     cache.insert(key, image);

@@ -7,6 +7,8 @@
 #include <iostream>
 
 #include "platform/automation/automation_driver.h"
+#include "platform/log.h"
+#include "platform/qt/host_images.h"
 #include "platform/qt/host_window.h"
 #include "platform/qt/qt_automation_host.h"
 
@@ -41,6 +43,8 @@ int run(const char* program, const ProgramSettings& settings, const DelegateFact
     // reads from answers keep the decimal point whatever the desktop's language.
     std::setlocale(LC_NUMERIC, "C");
     QtRuntime runtime(settings.runtime);
+    // Named, so that a packaged program is seen to use its own pictures, not a source tree's.
+    logf("Images from %@", imagesDirectory().toStdString());
     ui::Application application(makeDelegate());
     const DeviceInfo& device = runtime.environment().device;
     HostWindow window(
