@@ -12,6 +12,9 @@ struct Brand {
     std::string displayName;
     std::string loginTitle;
     std::string serviceBaseURL;  // "http://<host>/"
+    // Its desktop entry's, icon's and metainfo's name: the brand's domain reversed, set in
+    // brands/CMakeLists.txt with the packages' files.
+    std::string appId;
     PushRegistrationStyle pushRegistration = PushRegistrationStyle::ByOperatingSystemVersion;
     bool answersOrientationQuery = true;
     bool logsAlertsRequest = true;  // the alerts list's "list Alerts: %@" line

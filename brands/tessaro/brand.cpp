@@ -6,6 +6,7 @@ Brand tessaroBrand() {
     brand.displayName = "Tessaro";
     brand.loginTitle = "Tessaro Login";
     brand.serviceBaseURL = "http://service.tessaro.example/";
+    brand.appId = TRACKER_APP_ID;
     brand.pushRegistration = PushRegistrationStyle::LegacyOnly;
     brand.logsAlertsRequest = false;
     brand.logsVideosRequest = false;

@@ -6,6 +6,7 @@ Brand wendleBrand() {
     brand.displayName = "Wendle";
     brand.loginTitle = "wendle login";
     brand.serviceBaseURL = "http://service.wendle.example/";
+    brand.appId = TRACKER_APP_ID;
     brand.pushRegistration = PushRegistrationStyle::ByOperatingSystemVersion;
     brand.logsAlertsRequest = true;
     brand.logsVideosRequest = true;
