@@ -1,6 +1,7 @@
 // Bindings of the plain views and controls: views, labels, buttons, switches, text entries,
 // images, pickers.
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/host_bindings.h"
 #include "platform/qt/host_images.h"
 #include "platform/qt/host_style.h"
@@ -91,6 +92,7 @@ class SwitchBinding : public BindingOf<SwitchWidget> {
         auto& control = static_cast<ui::Switch&>(node);
         view().setChecked(control.isOn());
         view().setEnabled(control.isEnabled());
+        accessibility::setName(view(), accessibility::switchName(control));
     }
 };
 
@@ -175,6 +177,8 @@ class TextFieldBinding : public BindingOf<TextFieldWidget> {
         const QString placeholder = text(field.placeholder());
         if (view().placeholderText() != placeholder)
             view().setPlaceholderText(placeholder);
+        // Readers name an entry by what it asks for, filled or not.
+        accessibility::setName(view(), placeholder);
         const auto echo = field.isSecureTextEntry() ? QLineEdit::Password : QLineEdit::Normal;
         if (view().echoMode() != echo)
             view().setEchoMode(echo);
@@ -197,6 +201,7 @@ class TextViewBinding : public BindingOf<TextAreaWidget> {
         auto& textView = static_cast<ui::TextView&>(node);
         view().setText(text(textView.text()));
         view().setPlaceholder(text(textView.placeholder()));
+        accessibility::setName(view().editor(), text(textView.placeholder()));
         view().setBackground(style::toQColor(textView.backgroundColor()));
         view().setCornerRadius(textView.cornerRadius());
     }
@@ -218,6 +223,7 @@ class ImageBinding : public BindingOf<ImageWidget> {
     void apply(ui::View& node) override {
         auto& image = static_cast<ui::ImageView&>(node);
         applyBackground(view(), image);
+        accessibility::setName(view(), accessibility::imageName(image));
         if (image.imageName() == name_ && image.picture() == picture_)
             return;
         name_ = image.imageName();

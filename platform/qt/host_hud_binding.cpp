@@ -1,5 +1,6 @@
 // Binding of the progress overlay and the transient notice.
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/host_bindings.h"
 #include "platform/qt/widgets/hud_widget.h"
 
@@ -31,6 +32,7 @@ class HudBinding : public BindingOf<HudWidget> {
         view().setLook({hud.mode() == ui::ProgressHUDMode::Indeterminate,
                         QString::fromStdString(hud.labelText()),
                         detailsShown(hud.detailsLabelText()), hud.margin(), hud.yOffset()});
+        accessibility::announce(view(), !view().isHidden());
     }
 };
 

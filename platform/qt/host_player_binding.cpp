@@ -1,6 +1,7 @@
 // The playback pane: it shows the frames of its player's video sink; the slider seeks the
 // model's player.
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/host_bindings.h"
 #include "platform/qt/qt_media.h"
 #include "platform/qt/widgets/video_widget.h"
@@ -42,6 +43,7 @@ class PlayerBinding : public BindingOf<VideoWidget> {
                 break;
         }
         view().setShowsSlider(pane.showsPositionSlider());
+        accessibility::setName(view(), accessibility::playerName(pane));
         if (const auto& player = pane.player())
             view().setTiming(player->position(), player->duration());
         else

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/host_style.h"
 #include "platform/qt/host_tree.h"
 #include "platform/qt/widgets/alert_overlay.h"
@@ -32,6 +33,7 @@ HostWindow::HostWindow(QSize points, QString windowTitle, QWidget* parent)
       launch_(new LaunchView(windowTitle, this)),
       tree_(std::make_unique<HostTree>(content_, context_)),
       onChange_(std::make_shared<ui::ChangeListener>([this] { requestSync(); })) {
+    accessibility::install();
     resize(points);
     setMinimumSize(kMinimumSize, kMinimumSize);
     setWindowTitle(windowTitle);
@@ -198,6 +200,7 @@ void HostWindow::syncAlert(ui::Window& window) {
     shownAlert_ = window.visibleAlert();
     if (shownAlert_ == nullptr) {
         alert_->hide();
+        accessibility::announce(*alert_, false);
         return;
     }
     QStringList buttons;
@@ -209,6 +212,7 @@ void HostWindow::syncAlert(ui::Window& window) {
         alert_->show();
         alert_->raise();
     }
+    accessibility::announce(*alert_, true);
 }
 
 void HostWindow::syncFocus() {

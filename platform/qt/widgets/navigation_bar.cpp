@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/host_style.h"
 #include "platform/qt/widgets/spinner.h"
 
@@ -35,6 +36,8 @@ class BarButton : public QAbstractButton {
         setCursor(Qt::PointingHandCursor);
         setEnabled(look.enabled);
         setText(look.title);
+        if (look.icon)
+            setAccessibleName(accessibility::iconName(*look.icon));
         const qreal content =
             look.icon ? kIconSize
                       : QFontMetricsF(itemFont(look.bold)).horizontalAdvance(look.title);

@@ -46,6 +46,7 @@ class NavigationBar : public QWidget {
     explicit NavigationBar(QWidget* parent = nullptr);
 
     void setLook(const BarLook& look);
+    const BarLook& look() const { return look_; }
 
     std::function<void()> onBack;
     std::function<void()> onLeft;
