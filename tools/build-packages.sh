@@ -13,7 +13,8 @@ cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DTRACKER_UNITY_BUILD=ON \
     -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -Wl,-z,now" -DTRACKER_BUILD_TESTS=OFF -DTRACKER_BUILD_BENCH=OFF \
     >/dev/null
-cmake --build build-package -j"$(nproc)" --target wendle tessaro package_files
+# Build messages to standard error: standard output names the packages.
+cmake --build build-package -j"$(nproc)" --target wendle tessaro package_files >&2
 rm -f build-package/*.deb
 if ! (cd build-package && cpack -G DEB) >build-package/cpack.log 2>&1; then
     cat build-package/cpack.log >&2
