@@ -36,8 +36,9 @@ TEST(ImagesDirectoryTest, InstalledFolderBeforeTheSourceTree) {
         QTemporaryDir root;
         ASSERT_TRUE(root.isValid());
         const QDir dir(root.path());
-        if (c.folder)
+        if (c.folder) {
             ASSERT_TRUE(dir.mkpath(QString::fromUtf8(c.folder)));
+        }
         if (c.file) {
             const QString path = dir.filePath(QString::fromUtf8(c.file));
             ASSERT_TRUE(dir.mkpath(QFileInfo(path).path()));
