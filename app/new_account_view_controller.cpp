@@ -124,8 +124,13 @@ void NewAccountViewController::moveGenderPanel(bool shown) {
         panel.x = 134;
         panel.y = shown ? viewFrame.height - panel.height : viewFrame.height;
     } else {
-        panel.x = 0;
-        panel.y = shown ? (isTallPhone() ? 265 : 177) : viewFrame.height;
+        // Under the form in a window of the phone's size; in another, centred and as whole as
+        // fits, its Done clear of the bar the form lies under.
+        panel.x = std::max(0.0, (viewFrame.width - panel.width) / 2);
+        const double place = isTallPhone() ? 265 : 177;
+        const double top = platform::ui::NavigationController::kBarHeight;
+        panel.y = shown ? std::max(top, std::min(place, viewFrame.height - panel.height))
+                        : viewFrame.height;
     }
     gPickerVw->setFrame(panel);
 }

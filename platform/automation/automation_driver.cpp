@@ -17,6 +17,7 @@
 #include "platform/environment.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/switch_view.h"
 
 namespace platform::automation {
@@ -154,6 +155,8 @@ Result AutomationDriver::execute(const std::vector<std::string>& words) {
               return w.size() == 1 ? d.withFocusedField(press) : d.withField(w[1], press);
           }}},
         {"back", {0, 0, [](AutomationDriver& d, Words) { return d.back(); }}},
+        {"expect-in-view",
+         {1, 1, [](AutomationDriver& d, Words w) { return d.expectInView(w[1]); }}},
         {"key",
          {1, 1,
           [](AutomationDriver& d, Words w) {
@@ -367,6 +370,40 @@ Result AutomationDriver::tapRow(const std::string& number) {
                        std::to_string(table->allIndexPaths().size()) + " rows");
     table->userDidTapRow(*indexPath);
     return settled();
+}
+
+Result AutomationDriver::expectInView(const std::string& text) {
+    Screen screen;
+    if (Result result = inputScreen(screen); !result.ok)
+        return result;
+    ui::View* control =
+        findShown<ui::Button>(*screen.view, [&](ui::Button& b) { return b.title() == text; });
+    if (control == nullptr)
+        control = findShown<ui::TextField>(
+            *screen.view, [&](ui::TextField& f) { return f.identifier() == text; });
+    if (control == nullptr)
+        return failure("no button or entry " + quoted(text) + " shows");
+    // Up to the window: each superview's place, less what its scrolling moved away.
+    ui::Rect rect = control->frame();
+    const ui::View* top = control;
+    for (const ui::View* up = control->superview(); up != nullptr; up = up->superview()) {
+        if (const auto* scroll = dynamic_cast<const ui::ScrollView*>(up)) {
+            rect.x -= scroll->contentOffset().x;
+            rect.y -= scroll->contentOffset().y;
+        }
+        rect.x += up->frame().x;
+        rect.y += up->frame().y;
+        top = up;
+    }
+    const ui::Size window = top->frame().size();
+    if (rect.x < 0 || rect.y < 0 || rect.x + rect.width > window.width ||
+        rect.y + rect.height > window.height) {
+        const auto whole = [](double value) { return std::to_string(std::lround(value)); };
+        return failure(quoted(text) + " lies outside the window (at " + whole(rect.x) + "," +
+                       whole(rect.y) + ", " + whole(rect.width) + "x" + whole(rect.height) +
+                       " in " + whole(window.width) + "x" + whole(window.height) + ")");
+    }
+    return {};
 }
 
 Result AutomationDriver::withField(const std::string& name,

@@ -83,6 +83,9 @@ class AutomationDriver {
     Result withFocusedField(const std::function<void(ui::TextField&)>& input);
     Result pick(const std::string& name, const std::string& row);
     Result back();
+    // Fails unless the button titled `text`, or the entry named `text`, lies whole in the
+    // window as the user sees it, its scroll views' offsets taken.
+    Result expectInView(const std::string& text);
     Result pull(const std::string& points);
     Result release();
     Result rotate(const std::string& orientation);

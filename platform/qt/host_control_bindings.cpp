@@ -71,7 +71,7 @@ class ButtonBinding : public BindingOf<ButtonWidget> {
                         style::toQColor(button.titleColor(State::Highlighted)),
                         style::toQColor(button.titleColor(State::Disabled)),
                         style::toQColor(button.backgroundColor()), namedImage(button.imageName()),
-                        button.cornerRadius()});
+                        button.cornerRadius(), button.isTitleUnderlined()});
         view().setEnabled(button.isEnabled());
     }
 };
@@ -246,12 +246,6 @@ class PickerBinding : public BindingOf<PickerWidget> {
                 picker->userDidSelectRow(row, column);
             context.requestSync();
         };
-    }
-
-    void apply(ui::View& node) override {
-        auto& picker = static_cast<ui::PickerView&>(node);
-        applyBackground(view(), picker);
-        std::vector<QStringList> columns;
         view().onReturn = [node, &context] {
             if (auto picker = lockNode<ui::PickerView>(node)) {
                 if (ui::Button* button = ui::panelButtonBeside(*picker))
@@ -259,6 +253,12 @@ class PickerBinding : public BindingOf<PickerWidget> {
             }
             context.requestSync();
         };
+    }
+
+    void apply(ui::View& node) override {
+        auto& picker = static_cast<ui::PickerView&>(node);
+        applyBackground(view(), picker);
+        std::vector<QStringList> columns;
         std::vector<int> choice;
         for (const auto& titles : picker.titles()) {
             QStringList& column = columns.emplace_back();

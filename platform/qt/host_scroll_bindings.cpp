@@ -1,7 +1,6 @@
 // Bindings of the scrolling views: tables, their rows, and plain scroll views.
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,25 +39,21 @@ class TableBinding : public BindingOf<ScrollWidget> {
                 table->userDidEndDragging();
             context.requestSync();
         };
-        // The row the keys go on from: the last one opened or moved to.
-        auto current = std::make_shared<std::optional<ui::IndexPath>>();
-        view().onTap = [node, current, &context](QPointF point) {
+        view().onTap = [node, &context](QPointF point) {
             if (auto table = lockNode<ui::TableView>(node)) {
-                if (auto row = rowAt(*table, point)) {
-                    *current = row;
+                if (auto row = rowAt(*table, point))
                     table->userDidTapRow(*row);
-                }
             }
             context.requestSync();
         };
         // Up and Down move the selection through the rows, Return opens the selected one. A
         // screen deselects the row it opened; the keys go on from that row when the user comes
         // back, as a desktop list keeps its current row.
-        view().setOnKey([node, current, &context](int key) {
+        view().setOnKey([node, &context](int key) {
             auto table = lockNode<ui::TableView>(node);
             if (!table)
                 return false;
-            const bool used = pressKey(*table, key, *current);
+            const bool used = pressKey(*table, key);
             context.requestSync();
             return used;
         });
@@ -74,11 +69,10 @@ class TableBinding : public BindingOf<ScrollWidget> {
     }
 
   private:
-    static bool pressKey(ui::TableView& table, int key, std::optional<ui::IndexPath>& current) {
+    static bool pressKey(ui::TableView& table, int key) {
         const std::vector<ui::IndexPath> rows = table.allIndexPaths();
         const auto selected = table.indexPathForSelectedRow();
-        if (selected)
-            current = selected;
+        const auto current = selected ? selected : table.lastSelectedRow();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (!selected)
                 return false;
@@ -94,7 +88,6 @@ class TableBinding : public BindingOf<ScrollWidget> {
             ++at;
         else if (key == Qt::Key_Up && at != rows.begin())
             --at;
-        current = *at;
         table.selectRowAtIndexPath(*at);
         table.scrollToRowAtIndexPath(*at);
         return true;

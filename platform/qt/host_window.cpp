@@ -68,12 +68,12 @@ HostWindow::HostWindow(QSize points, QString windowTitle, QWidget* parent)
         pressOnBar([](NavigationBar& bar) { return bar.pressRight(Icon::Refresh); });
     });
     onKeys({QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] { close(); });
-}
-
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!context_.syncing && keyboardFocus_.focusChanged(now))
             requestSync();
     });
+}
+
 void HostWindow::pressOnBar(const std::function<bool(NavigationBar&)>& press) {
     if (alertOverlay() != nullptr)
         return;  // the alert holds the screen
@@ -233,13 +233,13 @@ void HostWindow::syncFocus() {
     } else if (qobject_cast<QLineEdit*>(current) != nullptr ||
                qobject_cast<QPlainTextEdit*>(current) != nullptr) {
         current->clearFocus();
+    } else {
+        keyboardFocus_.sync();
     }
 }
 
 QImage HostWindow::screenshot() {
     syncNow();
-    } else {
-        keyboardFocus_.sync();
     return grab().toImage();
 }
 

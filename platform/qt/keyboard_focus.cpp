@@ -4,6 +4,7 @@
 
 #include "platform/qt/widgets/button_widget.h"
 #include "platform/qt/widgets/picker_widget.h"
+#include "platform/qt/widgets/scroll_widget.h"
 #include "platform/qt/widgets/switch_widget.h"
 #include "platform/ui/view.h"
 
@@ -25,7 +26,13 @@ bool isOwnControl(QWidget* widget) {
 
 bool KeyboardFocus::focusChanged(QWidget* now) {
     pickersBefore_.clear();
-    if (now == nullptr || now->window() != &window_ || !isOwnControl(now))
+    if (now == nullptr || now->window() != &window_)
+        return false;
+    // What the user moved to shows, as far as the scroll views it lies on can bring it.
+    for (QWidget* up = now->parentWidget(); up != nullptr; up = up->parentWidget())
+        if (auto* scroll = dynamic_cast<ScrollWidget*>(up))
+            scroll->showWhole(*now);
+    if (!isOwnControl(now))
         return false;
     if (dynamic_cast<ButtonWidget*>(now) != nullptr)
         for (PickerWidget* picker : pickersInView())

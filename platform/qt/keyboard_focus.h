@@ -1,7 +1,8 @@
 #pragma once
 // The keyboard's focus among the host's own controls (buttons, switches, pickers), which
 // the model knows nothing of: Tab onto one ends the editing of the model's entry, and a
-// picker a keyboard user brings into view takes the keys until it leaves again.
+// picker a keyboard user brings into view takes the keys until it leaves again. Whatever
+// the user moves the focus to is scrolled into view.
 
 #include <QPointer>
 #include <QWidget>

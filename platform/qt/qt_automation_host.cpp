@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeySequence>
-#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 
 #include "platform/automation/screen_dump.h"
+#include "platform/qt/key_presses.h"
 
 namespace platform::qt {
 
@@ -54,9 +54,7 @@ std::optional<std::string> QtAutomationHost::pressKeys(const std::string& sequen
     if (keys.isEmpty() || keys[0].key() == Qt::Key_unknown)
         return "not a key sequence (try \"Tab\", \"Shift+Tab\", \"Ctrl+Q\")";
     for (int i = 0; i < keys.count(); ++i) {
-        // QTest sends a shortcut override first, so the window's shortcuts fire as for a
-        // real key press.
-        QTest::keyClick(keyTarget(window_), keys[i].key(), keys[i].keyboardModifiers());
+        pressKey(*keyTarget(window_), keys[i].key(), keys[i].keyboardModifiers());
         window_.syncNow();
     }
     return std::nullopt;
@@ -66,7 +64,7 @@ std::optional<std::string> QtAutomationHost::typeText(const std::string& text) {
     QWidget* target = keyTarget(window_);
     if (target == &window_)
         return "no field has the keyboard focus";
-    QTest::keyClicks(target, QString::fromStdString(text));
+    typeKeys(*target, QString::fromStdString(text));
     window_.syncNow();
     return std::nullopt;
 }

@@ -297,6 +297,7 @@ void TableView::selectRowAtIndexPath(IndexPath indexPath) {
             old->setSelected(false);
     }
     selected_ = indexPath;
+    lastSelected_ = indexPath;
     if (auto* cell = cellForRowAtIndexPath(indexPath))
         cell->setSelected(true);
     setNeedsDisplay();

@@ -134,6 +134,9 @@ class TableView : public View {
     std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
     void selectRowAtIndexPath(IndexPath indexPath);
     void deselectRowAtIndexPath(IndexPath indexPath, bool animated);
+    // The row last selected, kept when it is deselected (as a screen does with the row that
+    // opened another) and across reloads: where a desktop's keys go on from.
+    std::optional<IndexPath> lastSelectedRow() const { return lastSelected_; }
 
     // A user's tap on a row: it scrolls into view, is selected and the delegate is told.
     void userDidTapRow(IndexPath indexPath);
@@ -161,6 +164,7 @@ class TableView : public View {
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
     std::multimap<std::string, std::shared_ptr<TableViewCell>> reusePool_;
     std::optional<IndexPath> selected_;
+    std::optional<IndexPath> lastSelected_;
     double contentOffset_ = 0;
     double contentHeight_ = 0;
     double contentInsetTop_ = 0;

@@ -200,6 +200,9 @@ void Button::setTitleColor(Color color, ControlState state) {
 void Button::setImageName(std::string name) {
     assignChanged(imageName_, std::move(name));
 }
+void Button::setTitleUnderlined(bool underlined) {
+    assignChanged(titleUnderlined_, underlined);
+}
 void Button::setEnabled(bool enabled) {
     assignChanged(enabled_, enabled);
 }

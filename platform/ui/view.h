@@ -167,6 +167,9 @@ class Button : public View {
     // Name of an image resource shown in the button, "" for none.
     const std::string& imageName() const { return imageName_; }
     void setImageName(std::string name);
+    // A title drawn underlined, as a link is.
+    bool isTitleUnderlined() const { return titleUnderlined_; }
+    void setTitleUnderlined(bool underlined);
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled);
 
@@ -180,6 +183,7 @@ class Button : public View {
     Color titleColors_[3] = {Color::rgb(0, 122, 255), Color::rgb(0, 122, 255), Color::gray()};
     bool titleColorSet_[3] = {false, false, false};
     std::string imageName_;
+    bool titleUnderlined_ = false;
     bool enabled_ = true;
     std::function<void()> action_;
 };

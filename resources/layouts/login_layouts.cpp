@@ -9,7 +9,8 @@ using namespace platform::ui;
 namespace {
 
 // The sign-in panel (two entries and the button), the registration button under it and
-// the separator line; `scale` widens everything for the tablet.
+// the separator line, on a form that scrolls in a smaller window; `scale` widens everything
+// for the tablet.
 std::shared_ptr<View> buildLogin(Size screen, double scale, Rect panelFrame, Rect createFrame,
                                  Rect lineFrame) {
     auto root = makeView(Rect{0, 0, screen.width, screen.height}, "", Color::rgb(235, 239, 244));
@@ -29,12 +30,16 @@ std::shared_ptr<View> buildLogin(Size screen, double scale, Rect panelFrame, Rec
     panel->addSubview(user);
     panel->addSubview(password);
     panel->addSubview(login);
-    root->addSubview(panel);
-
-    root->addSubview(makeButton(createFrame, "createAccountBtn", "Create a new account"));
-    auto line = makeLabel(lineFrame, "lineLbl", "");
-    line->setBackgroundColor(Color::rgb(0, 122, 255));
-    root->addSubview(line);
+    auto form = makeFormScroll(screen, "loginScrollView");
+    form->addSubview(panel);
+    // The title underlines itself, as long as its text in whatever font the host draws; the
+    // line label keeps its place but no longer draws a line of its own fixed length.
+    auto create = makeButton(createFrame, "createAccountBtn", "Create a new account");
+    create->setTitleUnderlined(true);
+    form->addSubview(create);
+    form->addSubview(makeLabel(lineFrame, "lineLbl", ""));
+    formSubviewsCentred(*form);
+    root->addSubview(form);
     return root;
 }
 

@@ -16,8 +16,7 @@ std::shared_ptr<View> buildRegistration(Size screen, double formX, double formWi
                                         double rowHeight, double panelX, double panelWidth,
                                         double panelHeight) {
     auto root = makeView(Rect{0, 0, screen.width, screen.height}, "", kGroupedBackground);
-    auto scroll = std::make_shared<ScrollView>(Rect{0, 0, screen.width, screen.height});
-    scroll->setIdentifier("newAccountScrollView");
+    auto scroll = makeFormScroll(screen, "newAccountScrollView");
     root->addSubview(scroll);
 
     const double gap = rowHeight / 4;
@@ -52,6 +51,7 @@ std::shared_ptr<View> buildRegistration(Size screen, double formX, double formWi
     submit->setTitleColor(Color::white());
     scroll->addSubview(submit);
     scroll->setContentSize(Size{screen.width, y + 2 * gap + rowHeight + 20});
+    formSubviewsCentred(*scroll);
 
     auto panel = makeView(Rect{panelX, screen.height, panelWidth, panelHeight}, "gPickerVw",
                           Color::rgb(248, 248, 248));

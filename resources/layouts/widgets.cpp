@@ -63,6 +63,20 @@ std::shared_ptr<View> makeFullScreen(Size screen, std::string identifier, Color 
 
 }  // namespace
 
+std::shared_ptr<ScrollView> makeFormScroll(Size screen, std::string identifier) {
+    auto scroll = std::make_shared<ScrollView>(Rect{0, 0, screen.width, screen.height});
+    scroll->setIdentifier(std::move(identifier));
+    scroll->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
+    scroll->setContentSize(screen);
+    return scroll;
+}
+
+void formSubviewsCentred(View& form) {
+    for (const auto& subview : form.subviews())
+        subview->setAutoresizingMask(subview->autoresizingMask() | kFlexibleLeftMargin |
+                                     kFlexibleRightMargin);
+}
+
 std::shared_ptr<View> makeTableScreen(Size screen, std::string identifier) {
     return makeFullScreen<TableView>(screen, std::move(identifier), kGroupedBackground);
 }

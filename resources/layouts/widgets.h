@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/view.h"
 
 namespace resources {
@@ -32,5 +33,12 @@ std::shared_ptr<platform::ui::View> makeTableScreen(platform::ui::Size screen,
                                                     std::string identifier);
 std::shared_ptr<platform::ui::View> makeMapScreen(platform::ui::Size screen,
                                                   std::string identifier);
+
+// A form laid out for `screen`: a scroll view of that content size that follows the window,
+// so a smaller window scrolls to every control. Its subviews keep their frames at the
+// screen's size; formSubviewsCentred keeps them centred in a wider window.
+std::shared_ptr<platform::ui::ScrollView> makeFormScroll(platform::ui::Size screen,
+                                                         std::string identifier);
+void formSubviewsCentred(platform::ui::View& form);
 
 }  // namespace resources

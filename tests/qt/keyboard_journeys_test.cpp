@@ -70,6 +70,31 @@ TEST_F(KeyboardJourneys, SignInOpenAListGoBackAndRefreshTheAlerts) {
     EXPECT_EQ(requestsTo("/listAlerts.php", 2), 2) << "F5 fetches the alerts again";
 }
 
+// The registration form's gender comes from a picker the Gender button brings in: the
+// picker takes the keys while it shows, and Return is its Done.
+TEST_F(KeyboardJourneys, ChooseTheGenderWithThePicker) {
+    const auto result =
+        run("wait-for \"screen: ViewController\" 30\n"
+            "tap \"Create a new account\"\n"
+            "wait-for \"screen: NewAccountViewController\" 10\n"
+            "key Tab\n"
+            "type newbie\n"
+            // Country, area, the address (Tab leaves it rather than typing a tab), phone, Gender.
+            "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\n"
+            "key Space\n"
+            "key Down\n"
+            "expect \"picker genderPickerView: M | F [1]\"\n"
+            "key Return\n"
+            "expect \"button: F\"\n"
+            // Back on the Gender button: Tab goes on to the e-mail entry.
+            "key Tab\n"
+            "type new@example.com\n"
+            "expect \"field emailTF: new@example.com\"\n"
+            "expect \"field nameTF: newbie\"\n"
+            "quit\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
 // Keys a script names that are no keys fail the script instead of doing nothing.
 TEST_F(KeyboardJourneys, AnUnknownKeyFailsTheScript) {
     const auto result = run("wait-for \"screen: ViewController\" 30\nkey Nokey\n");

@@ -15,11 +15,12 @@ bool writeSettings(const QTemporaryDir& dir, const std::string& entries) {
     return static_cast<bool>(file.flush());
 }
 
-std::unique_ptr<QProcess> startWendleScript(const QTemporaryDir& dir,
-                                            const DemoServiceProcess& service,
-                                            const std::string& script,
-                                            QProcessEnvironment environment,
-                                            const QStringList& extraArguments) {
+namespace {
+
+std::unique_ptr<QProcess> startScript(const QString& program, const QTemporaryDir& dir,
+                                      const DemoServiceProcess& service, const std::string& script,
+                                      QProcessEnvironment environment,
+                                      const QStringList& extraArguments) {
     const QString file = dir.filePath("script.txt");
     std::ofstream(file.toStdString()) << script;
     auto wendle = std::make_unique<QProcess>();
@@ -44,8 +45,31 @@ std::unique_ptr<QProcess> startWendleScript(const QTemporaryDir& dir,
     // A service without a stream server (stream-refused) has no port to give.
     if (service.streamPort() > 0)
         arguments << "--stream-port" << QString::number(service.streamPort());
-    wendle->start(WENDLE_PATH, arguments << extraArguments);
+    wendle->start(program, arguments << extraArguments);
     return wendle;
+}
+
+ProgramRun finish(QProcess& program) {
+    EXPECT_TRUE(program.waitForFinished(120'000));
+    return {program.exitCode(), program.readAllStandardOutput().toStdString(),
+            program.readAllStandardError().toStdString()};
+}
+
+}  // namespace
+
+std::unique_ptr<QProcess> startWendleScript(const QTemporaryDir& dir,
+                                            const DemoServiceProcess& service,
+                                            const std::string& script,
+                                            QProcessEnvironment environment,
+                                            const QStringList& extraArguments) {
+    return startScript(WENDLE_PATH, dir, service, script, std::move(environment), extraArguments);
+}
+
+ProgramRun runTessaroScript(const QTemporaryDir& dir, const DemoServiceProcess& service,
+                            const std::string& script) {
+    const auto tessaro = startScript(TESSARO_PATH, dir, service, script,
+                                     QProcessEnvironment::systemEnvironment(), {});
+    return finish(*tessaro);
 }
 
 ProgramRun runWendleScript(const QTemporaryDir& dir, const DemoServiceProcess& service,
@@ -53,9 +77,7 @@ ProgramRun runWendleScript(const QTemporaryDir& dir, const DemoServiceProcess& s
                            const QStringList& extraArguments) {
     const auto wendle =
         startWendleScript(dir, service, script, std::move(environment), extraArguments);
-    EXPECT_TRUE(wendle->waitForFinished(120'000));
-    return {wendle->exitCode(), wendle->readAllStandardOutput().toStdString(),
-            wendle->readAllStandardError().toStdString()};
+    return finish(*wendle);
 }
 
 }  // namespace qt_testing

@@ -46,6 +46,10 @@ ProgramRun runWendleScript(
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
     const QStringList& extraArguments = {});
 
+// The same with the tessaro program, the brand whose screens also turn to landscape.
+ProgramRun runTessaroScript(const QTemporaryDir& dir, const DemoServiceProcess& service,
+                            const std::string& script);
+
 // The settings a user left before the run: `entries` ("key=value" lines) become the app's
 // settings file under `dir`. False when it cannot be written.
 bool writeSettings(const QTemporaryDir& dir, const std::string& entries);

@@ -52,7 +52,8 @@ void ButtonWidget::paintEvent(QPaintEvent*) {
             color.setAlphaF(0.3);
     }
 
-    const QFont font = style::font(17, filled ? QFont::DemiBold : QFont::Normal);
+    QFont font = style::font(17, filled ? QFont::DemiBold : QFont::Normal);
+    font.setUnderline(look_.underlined);
     const QFontMetricsF metrics(font);
     const qreal spacing = title.isEmpty() || look_.image.isNull() ? 0 : 6;
     QSizeF imageSize;

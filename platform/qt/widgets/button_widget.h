@@ -14,6 +14,7 @@ struct ButtonLook {
     QColor background = Qt::transparent;
     QImage image;
     double cornerRadius = 0;  // 0: the button's own rounding
+    bool underlined = false;
     bool operator==(const ButtonLook&) const = default;
 };
 

@@ -70,6 +70,19 @@ void ScrollWidget::showEvent(QShowEvent* event) {
         setFocus(Qt::OtherFocusReason);
 }
 
+void ScrollWidget::showWhole(const QWidget& widget) {
+    if (!content_->isAncestorOf(&widget))
+        return;
+    constexpr qreal kMargin = 8;
+    const qreal top = widget.mapTo(content_, QPoint(0, 0)).y() - contentOrigin().y();
+    const qreal bottom = top + widget.height();
+    const qreal visible = visibleHeight();
+    if (top < offset_)
+        scrollTo(top - kMargin);
+    else if (bottom > offset_ + visible)
+        scrollTo(qMin(top - kMargin, bottom - visible + kMargin));
+}
+
 QPoint ScrollWidget::contentOrigin() const {
     return {0, kOverhang};
 }

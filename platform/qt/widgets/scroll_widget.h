@@ -39,6 +39,9 @@ class ScrollWidget : public ViewWidget {
     // the widget take the focus (by Tab, a click, or on showing in a window where nothing
     // visible has it).
     void setOnKey(std::function<bool(int key)> onKey);
+    // Asks for the offset that shows `widget`, a widget on the content, whole (its top when
+    // it is taller than the box): as when the keyboard's focus moves to it.
+    void showWhole(const QWidget& widget);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
