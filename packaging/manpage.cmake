@@ -63,7 +63,29 @@ alerts, order recorded clips and watch them, and watch four cameras live.
 The password is kept in the desktop's Secret Service (the keyring), never in a file;
 without one it lasts for the session only.
 .SH OPTIONS
-${options}.SH EXIT STATUS
+${options}.SH KEYS
+.TP
+\\fBEscape\\fR, \\fBAlt+Left\\fR
+Back, where the screen has a Back button.
+.TP
+\\fBF5\\fR, \\fBCtrl+R\\fR
+Refresh the screen's list, where it has a refresh button.
+.TP
+\\fBTab\\fR, \\fBShift+Tab\\fR
+Move through a form's fields and buttons; Space or Return presses the focused button.
+.TP
+.B Return
+In a form's last field, press its button (Sign In, Create Account).
+.TP
+\\fBUp\\fR, \\fBDown\\fR, \\fBReturn\\fR
+Move through a list and open the selected row; in a picker, choose a row and close it.
+.TP
+\\fBCtrl+Left\\fR, \\fBCtrl+Right\\fR
+Turn the window, where the screen allows it.
+.TP
+.B Ctrl+Q
+Quit.
+.SH EXIT STATUS
 .TP
 .B 0
 The window was closed, or the script ran to its end.
@@ -80,7 +102,7 @@ made).
 .TP
 .I $XDG_DATA_HOME/${BRAND}
 The data folder (\\fI~/.local/share/${BRAND}\\fR when XDG_DATA_HOME is unset; another with
-.BR \\-\\-data\\-dir ):
+\\fB\\-\\-data\\-dir ):\\fR
 .I settings.ini
 holds the settings,
 .I Documents
@@ -96,7 +118,7 @@ The pictures the screens show.
 .B XDG_DATA_HOME
 Where the data folder goes.
 .TP
-.BR DISPLAY ,\\ WAYLAND_DISPLAY
+\\fBDISPLAY ,\\ WAYLAND_DISPLAY\\fR
 The desktop the window opens on. Without either, only a
 .B \\-\\-script
 runs, offscreen.
@@ -106,6 +128,6 @@ Qt's platform;
 .B offscreen
 runs without a window.
 .SH SEE ALSO
-.BR gnome\\-keyring\\-daemon (1),
-.BR secret\\-tool (1)
+\\fBgnome\\-keyring\\-daemon (1),\\fR
+\\fBsecret\\-tool (1)\\fR
 ")
