@@ -246,10 +246,14 @@ class PickerBinding : public BindingOf<PickerWidget> {
                 picker->userDidSelectRow(row, column);
             context.requestSync();
         };
-        view().onReturn = [node, &context] {
+        // Return presses the panel's Done; a picker without one takes the row it shows, as a
+        // tap on that row would.
+        view().onReturn = [node, &context](int column) {
             if (auto picker = lockNode<ui::PickerView>(node)) {
                 if (ui::Button* button = ui::panelButtonBeside(*picker))
                     button->sendActionsForTouchUpInside();
+                else
+                    picker->userDidSelectRow(picker->selectedRowInComponent(column), column);
             }
             context.requestSync();
         };

@@ -22,6 +22,12 @@ bool isOwnControl(QWidget* widget) {
            dynamic_cast<PickerWidget*>(widget) != nullptr;
 }
 
+// A button or a list row the keyboard pressed may bring a picker up.
+bool mayBringPicker(QWidget* widget) {
+    return dynamic_cast<ButtonWidget*>(widget) != nullptr ||
+           dynamic_cast<ScrollWidget*>(widget) != nullptr;
+}
+
 }  // namespace
 
 bool KeyboardFocus::focusChanged(QWidget* now) {
@@ -32,11 +38,11 @@ bool KeyboardFocus::focusChanged(QWidget* now) {
     for (QWidget* up = now->parentWidget(); up != nullptr; up = up->parentWidget())
         if (auto* scroll = dynamic_cast<ScrollWidget*>(up))
             scroll->showWhole(*now);
-    if (!isOwnControl(now))
-        return false;
-    if (dynamic_cast<ButtonWidget*>(now) != nullptr)
+    if (mayBringPicker(now))
         for (PickerWidget* picker : pickersInView())
             pickersBefore_.emplace_back(picker);
+    if (!isOwnControl(now))
+        return false;
     // Only Tab (or this host) focuses these, so the user left the entry for them.
     ui::TextField* field = ui::TextField::currentFirstResponder();
     if (field == nullptr)
@@ -52,7 +58,7 @@ void KeyboardFocus::sync() {
             opener_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (dynamic_cast<ButtonWidget*>(focused) == nullptr)
+    if (!mayBringPicker(focused))
         return;
     for (PickerWidget* picker : pickersInView()) {
         const bool wasInView =

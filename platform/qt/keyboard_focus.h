@@ -25,9 +25,9 @@ class KeyboardFocus {
     std::vector<PickerWidget*> pickersInView() const;
 
     QWidget& window_;
-    // While a button has the keyboard: the pickers in view when it got it.
+    // While a button or a list has the keyboard: the pickers in view when it got it.
     std::vector<QPointer<PickerWidget>> pickersBefore_;
-    QPointer<QWidget> opener_;  // the button that brought the focused picker
+    QPointer<QWidget> opener_;  // the button or list that brought the focused picker
 };
 
 }  // namespace platform::qt

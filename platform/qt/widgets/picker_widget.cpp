@@ -131,8 +131,8 @@ void PickerWidget::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (onReturn)
-                onReturn();
+            if (onReturn && last >= 0)
+                onReturn(keyColumn_);
             return;
         default:
             ViewWidget::keyPressEvent(event);

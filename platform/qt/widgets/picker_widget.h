@@ -23,8 +23,8 @@ class PickerWidget : public ViewWidget {
 
     // The user picked `row` of column `column`.
     std::function<void(int row, int column)> onPick;
-    // The user is done picking (Return).
-    std::function<void()> onReturn;
+    // The user is done picking (Return), the keys on wheel `column`.
+    std::function<void(int column)> onReturn;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
