@@ -95,6 +95,21 @@ TEST_F(KeyboardJourneys, ChooseTheGenderWithThePicker) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
+// The menu's device picker comes up from a row opened with Return and takes the keys; Return
+// there takes the device it shows.
+TEST_F(KeyboardJourneys, PickTheStreamsDeviceWithTheKeys) {
+    const auto result = run(qt_testing::kSignInAsDemo +
+                            // "Stream over Sockets", the seventh row.
+                            "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
+                            "key Down\n"
+                            "key Return\n"
+                            "wait-for \"picker devices_picker: Delivery Van\" 30\n"
+                            "key Return\n"
+                            "wait-for \"screen: FourStreamsViewController\" 30\n"
+                            "quit\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
 // Keys a script names that are no keys fail the script instead of doing nothing.
 TEST_F(KeyboardJourneys, AnUnknownKeyFailsTheScript) {
     const auto result = run("wait-for \"screen: ViewController\" 30\nkey Nokey\n");
