@@ -68,7 +68,7 @@ HostWindow::HostWindow(QSize points, QString windowTitle, QWidget* parent)
         pressOnBar([](NavigationBar& bar) { return bar.pressRight(Icon::Refresh); });
     });
     onKeys({QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] { close(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!context_.syncing && keyboardFocus_.focusChanged(now))
             requestSync();
     });
@@ -89,7 +89,10 @@ void HostWindow::pressOnBar(const std::function<bool(NavigationBar&)>& press) {
     }
 }
 
-HostWindow::~HostWindow() = default;
+HostWindow::~HostWindow() {
+    // The widgets going with the window move the focus: the window is half gone by then.
+    disconnect(focusWatch_);
+}
 
 void HostWindow::present(ui::Application& application) {
     application_ = &application;

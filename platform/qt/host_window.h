@@ -84,6 +84,7 @@ class HostWindow : public QWidget {
     LaunchView* launch_;
     std::unique_ptr<HostTree> tree_;
     KeyboardFocus keyboardFocus_{*this};
+    QMetaObject::Connection focusWatch_;
     const ui::AlertView* shownAlert_ = nullptr;
     bool syncPending_ = false;
     bool startLandscape_ = false;
