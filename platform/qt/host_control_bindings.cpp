@@ -156,7 +156,13 @@ class TextFieldBinding : public BindingOf<TextFieldWidget> {
     TextFieldBinding(ui::TextField& field, HostContext& context) {
         auto node = field.weak_from_this();
         auto* widget = &view();
-        QObject::connect(widget, &QLineEdit::textEdited, widget, typingHandler(node, context));
+        // Any change but the host's own: typing, and text a screen reader puts in the entry,
+        // which Qt does not count as edited.
+        QObject::connect(widget, &QLineEdit::textChanged, widget,
+                         [typed = typingHandler(node, context), &context](const QString& text) {
+                             if (!context.syncing)
+                                 typed(text);
+                         });
         QObject::connect(widget, &QLineEdit::returnPressed, widget, [node, &context] {
             if (auto field = lockNode<ui::TextField>(node)) {
                 field->userDidPressReturn();

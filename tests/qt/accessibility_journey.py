@@ -2,10 +2,11 @@
 """The accessibility journey: the Wendle app as a screen reader meets it.
 
 The app runs on a display of its own (Xvfb) with a private D-Bus session and the AT-SPI
-registry, against the demo service; its automation script signs in, and this script walks
-the app's accessibility tree the way Orca does, finding by role and name the sign-in form
-(two entries and the button), the error alert of a wrong password, announced as it comes
-up, and the main menu's nine rows. The script and this walk take turns through files: the
+registry, against the demo service; its automation script tries a wrong password, and this
+script walks the app's accessibility tree the way Orca does, finding by role and name the
+sign-in form (two entries and the button), the error alert of the wrong password, announced
+as it comes up, then signs in through the tree (the right password put in the entry, Sign In
+pressed by its action) and finds the main menu's nine rows. The script and this walk take turns through files: the
 app waits (wait-for-file) until the walk has read a screen.
 
 Usage: accessibility_journey.py WENDLE DEMO_SERVICE
@@ -282,9 +283,8 @@ def run_journey(wendle, demo, work):
                 'wait-for "alert: Error" 30',
                 f'wait-for-file "{signal_file("alert-read")}" 90',
                 'tap "OK"',
-                'fill passwordTxtFld "demo"',
-                'tap "Sign In"',
-                'wait-for "screen: MainMenuViewController" 30',
+                # The walk types the right password and presses Sign In, as a reader's user.
+                'wait-for "screen: MainMenuViewController" 60',
                 f'wait-for-file "{signal_file("menu-read")}" 90',
                 "quit",
             ]) + "\n")
@@ -323,6 +323,23 @@ def run_journey(wendle, demo, work):
             raise JourneyFailed("the password entry gives its text away")
         log(f"alert found and announced: '{alert_name}'; the password entry reads {typed!r}")
         open(signal_file("alert-read"), "w").close()
+
+        # Signing in as a screen reader's user does: the text put in the entry, the button
+        # pressed by its action.
+        def form_without_alert(nodes):
+            if find(nodes, atspi.ROLE_ALERT, alert_name):
+                return None
+            return login_form(nodes)
+
+        _, password, sign_in = walk.until("the sign-in form again, the alert gone",
+                                          form_without_alert)
+        if not password.queryEditableText().setTextContents("demo"):
+            raise JourneyFailed("the password entry took no text")
+        press = sign_in.queryAction()
+        if not any(press.getName(i) == "Press" and press.doAction(i)
+                   for i in range(press.nActions)):
+            raise JourneyFailed("Sign In could not be pressed")
+        log("typed the password and pressed Sign In through the accessibility tree")
 
         def menu(nodes):
             rows = {name: parent for _, role, name, parent in nodes
