@@ -22,8 +22,10 @@
 
 namespace platform::qt {
 namespace {
-// Small enough for any screen, large enough for a bar and a row or two.
-constexpr int kMinimumSize = 240;
+// Small enough for any screen, large enough for a bar and a row or two; never narrower than
+// the phone, whose width the forms' controls are laid out across (a shorter window scrolls).
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 240;
 }  // namespace
 
 HostWindow::HostWindow(QSize points, QString windowTitle, QWidget* parent)
@@ -35,7 +37,7 @@ HostWindow::HostWindow(QSize points, QString windowTitle, QWidget* parent)
       onChange_(std::make_shared<ui::ChangeListener>([this] { requestSync(); })) {
     accessibility::install();
     resize(points);
-    setMinimumSize(kMinimumSize, kMinimumSize);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     setWindowTitle(windowTitle);
     setWindowIcon(QIcon(QPixmap::fromImage(brandIcon(256))));
     setFont(style::font(17));

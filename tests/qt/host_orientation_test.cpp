@@ -46,6 +46,14 @@ TEST_F(Orientation, AWindowWiderThanTallTurnsTheModelLandscape) {
     EXPECT_EQ(shownFrameOfScreen(), QRect(0, 44, 400, 556));
 }
 
+// The forms are laid out across the phone's width: the window never gets narrower.
+TEST_F(Orientation, TheWindowIsNeverNarrowerThanThePhone) {
+    host.resize(QSize(200, 300));
+    ASSERT_TRUE(qt_testing::runUntil([&] { return host.size() == QSize(320, 300); }));
+    host.syncNow();
+    EXPECT_EQ(window().bounds(), (Rect{0, 0, 320, 300}));
+}
+
 TEST_F(Orientation, TheKeysTurnTheWindowAndBack) {
     QTest::keyClick(&host, Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(window().interfaceOrientation(), InterfaceOrientation::LandscapeLeft);
