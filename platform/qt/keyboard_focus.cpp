@@ -72,11 +72,11 @@ void KeyboardFocus::sync() {
 }
 
 std::vector<PickerWidget*> KeyboardFocus::pickersInView() const {
+    // Looked for at every sync while a button or list has the keys: the pickers' own list,
+    // not a walk through every widget.
     std::vector<PickerWidget*> pickers;
-    // Pickers declare no meta-object of their own: told apart by their C++ type.
-    for (QWidget* widget : window_.findChildren<QWidget*>())
-        if (auto* picker = dynamic_cast<PickerWidget*>(widget);
-            picker != nullptr && inView(*picker))
+    for (PickerWidget* picker : PickerWidget::all())
+        if (picker->window() == &window_ && inView(*picker))
             pickers.push_back(picker);
     return pickers;
 }

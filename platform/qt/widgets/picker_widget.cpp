@@ -14,11 +14,25 @@ namespace {
 constexpr qreal kRowHeight = 34;
 constexpr qreal kTapSlop = 6;
 
+std::vector<PickerWidget*>& pickers() {
+    static std::vector<PickerWidget*> all;
+    return all;
+}
+
 }  // namespace
 
 PickerWidget::PickerWidget(QWidget* parent) : ViewWidget(parent) {
+    pickers().push_back(this);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+}
+
+PickerWidget::~PickerWidget() {
+    std::erase(pickers(), this);
+}
+
+const std::vector<PickerWidget*>& PickerWidget::all() {
+    return pickers();
 }
 
 void PickerWidget::setColumns(const std::vector<QStringList>& columns) {

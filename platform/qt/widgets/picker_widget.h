@@ -15,6 +15,11 @@ namespace platform::qt {
 class PickerWidget : public ViewWidget {
   public:
     explicit PickerWidget(QWidget* parent = nullptr);
+    ~PickerWidget() override;
+
+    // Every picker there is (main thread): the few a host has, found without walking its
+    // widgets.
+    static const std::vector<PickerWidget*>& all();
 
     void setColumns(const std::vector<QStringList>& columns);
     void setChoice(const std::vector<int>& rows);
